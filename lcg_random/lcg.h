@@ -1,0 +1,55 @@
+// LCG: the tool's one source of numbers, a multiplicative linear congruential
+// generator x <- A*x mod M with the prime modulus M and the primitive root A.
+// Values in a range come from the state's position in (0, 1), scaled by a
+// fixed sequence of double operations, so a seed gives the same numbers on
+// every platform. Not for cryptographic or security-related use.
+//
+//   lcg_random::LCG g(*lcg_random::parse_int_text("12345").value);
+//   g.next_int();              // 77508559
+//   g.next_int(1, 6);          // a die roll
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "int_text.h"
+
+namespace lcg_random {
+
+inline constexpr std::uint64_t M = 100000007;  // prime modulus
+inline constexpr std::uint64_t A = 87283;      // primitive root modulo M
+inline constexpr std::int64_t RANGE_HI = 99999999;  // default upper bound; the default lower bound is 1
+
+class LCG {
+ public:
+  // Seeds from 8 bytes of system entropy (big-endian, mod M). Throws
+  // EntropyError when the source fails; there is no fallback seed.
+  LCG();
+  // Seeds with the floor residue of seed mod M; a residue of 0 becomes 1,
+  // since the zero state is a fixed point.
+  explicit LCG(const IntText& seed);
+
+  // Advances one step and returns state / M, a double in (0, 1).
+  double next_01();
+
+  // Advances one step and returns lo + trunc(next_01() * double(hi - lo + 1)).
+  // The span is exact for any pair of 64-bit bounds (up to 2^64), and for
+  // lo <= hi the result always lies in lo..hi. For hi < lo the same formula
+  // applies with its negative span (results between hi + 2 and lo).
+  std::int64_t next_int(std::int64_t lo = 1, std::int64_t hi = RANGE_HI);
+
+  // count results of next_int(lo, hi) in the order drawn; empty (and the
+  // state unchanged) for count <= 0.
+  std::vector<std::int64_t> next_batch(std::int64_t count, std::int64_t lo = 1,
+                                       std::int64_t hi = RANGE_HI);
+
+  // The current state, 1..M-1.
+  std::uint64_t x() const { return _x; }
+
+ private:
+  static std::uint64_t _from_residue(std::uint64_t r) { return r == 0 ? 1 : r; }
+
+  std::uint64_t _x;
+};
+
+}  // namespace lcg_random
