@@ -1,0 +1,105 @@
+#include "run.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <memory>
+
+#include "lcg.h"
+
+namespace lcg_app {
+
+namespace {
+
+// One bit per value of lo..hi: the membership test of the no-duplicates loop
+// and the distinct count. Spans are at most GLOBAL_HI, so at most 12.5 MB.
+class Bitmap {
+ public:
+  Bitmap(std::int64_t lo, std::int64_t hi)
+      : _lo(lo), _words(new std::uint64_t[static_cast<std::size_t>((hi - lo) / 64 + 1)]()) {}
+
+  // Sets the bit of v; true when it was not set before.
+  bool insert(std::int64_t v) {
+    const auto i = static_cast<std::uint64_t>(v - _lo);
+    std::uint64_t& word = _words[i / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    const bool fresh = (word & bit) == 0;
+    word |= bit;
+    return fresh;
+  }
+
+ private:
+  std::int64_t _lo;
+  std::unique_ptr<std::uint64_t[]> _words;
+};
+
+void append_int(std::string& out, std::int64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+std::vector<std::int64_t> draw_values(const GenerateParams& p) {
+  lcg_random::LCG gen = p.seed ? lcg_random::LCG(*p.seed) : lcg_random::LCG();
+  if (p.allow_dup) return gen.next_batch(p.count, p.lo, p.hi);
+
+  // Terminates: count <= hi - lo + 1, and within one period the generator
+  // yields every value of any range the parameters allow.
+  std::vector<std::int64_t> values;
+  values.reserve(static_cast<std::size_t>(p.count));
+  Bitmap seen(p.lo, p.hi);
+  while (values.size() < static_cast<std::size_t>(p.count)) {
+    const std::int64_t v = gen.next_int(p.lo, p.hi);
+    if (seen.insert(v)) values.push_back(v);
+  }
+  return values;
+}
+
+std::string format_ms(double seconds) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, seconds * 1000.0, std::chars_format::fixed, 2);
+  return std::string(buf, r.ptr);
+}
+
+RunResult run_generation(const GenerateParams& p) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<std::int64_t> values = draw_values(p);
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0;
+
+  RunResult r;
+  r.last_seed = p.seed ? p.seed->canonical() : "系统熵真随机";
+
+  // The numbered text of all values; the display is its first MAX_DISPLAY lines.
+  std::size_t display_end = 0;
+  r.last_text.reserve(values.size() * 16);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) r.last_text += '\n';
+    append_int(r.last_text, static_cast<std::int64_t>(i + 1));
+    r.last_text += ' ';
+    append_int(r.last_text, values[i]);
+    if (i + 1 == MAX_DISPLAY) display_end = r.last_text.size();
+  }
+  if (values.size() > MAX_DISPLAY) {
+    r.display_text.assign(r.last_text, 0, display_end);
+    r.display_text += "\n\n… (共 " + std::to_string(p.count) + " 个，仅显示前 " + std::to_string(MAX_DISPLAY) + " 个)";
+  } else {
+    r.display_text = r.last_text;
+  }
+
+  std::int64_t unique = p.count;
+  if (p.allow_dup) {
+    Bitmap seen(p.lo, p.hi);
+    unique = std::count_if(values.begin(), values.end(), [&](std::int64_t v) { return seen.insert(v); });
+  }
+  const auto [min_it, max_it] = std::minmax_element(values.begin(), values.end());
+  r.status_text = "生成 " + std::to_string(p.count) + " 个 [ " + std::to_string(p.lo) + ", " + std::to_string(p.hi) +
+                  " ] · " + (p.allow_dup ? "允许重复" : "去重") + " · 种子: " + r.last_seed + " · 耗时 " +
+                  format_ms(elapsed.count()) + " ms · min=" + std::to_string(*min_it) +
+                  " max=" + std::to_string(*max_it) + " 去重 " + std::to_string(unique);
+  r.last_results = std::move(values);
+  return r;
+}
+
+}  // namespace lcg_app

@@ -1,0 +1,24 @@
+// Every dialog of the window goes through here, so tests can answer them.
+#pragma once
+
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace lcg_app {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A modal error box with one button.
+  virtual void error(QWidget* parent, const QString& title, const QString& text);
+  // A modal information box with one button.
+  virtual void info(QWidget* parent, const QString& title, const QString& text);
+  // The system's save dialog (default suffix txt, text files first, then all
+  // files; asks before replacing a file). The chosen path, or empty when cancelled.
+  virtual QString save_path(QWidget* parent);
+};
+
+}  // namespace lcg_app

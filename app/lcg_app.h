@@ -1,0 +1,72 @@
+// LCGApp: the tool's one window. A parameter group on top, the read-only
+// result view in the middle, a status line at the bottom; four buttons.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+
+QT_BEGIN_NAMESPACE
+class QApplication;
+class QCheckBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace lcg_app {
+
+class LCGApp : public QObject {
+ public:
+  // Builds the window's contents into root (title, sizes, widgets). Dialogs go
+  // through dialogs when given (it must outlive the window), else the real ones.
+  explicit LCGApp(QWidget* root, Dialogs* dialogs = nullptr);
+  ~LCGApp() override;
+
+  QWidget* root;
+  // The last successful run; Copy and Save serve these.
+  std::vector<std::int64_t> last_results;
+  std::string last_text;
+  std::optional<std::string> last_seed;
+
+ private:
+  void _build_params();
+  void _build_result();
+  void _build_status();
+  void _set_text(const QString& content);
+
+  void on_generate();
+  void on_copy();
+  void on_save();
+  void on_clear();
+
+  // Runs a handler so that no exception can leave a Qt slot.
+  void _guarded(void (LCGApp::*handler)());
+  QLineEdit* _entry(const char* name, const QString& text, int chars);
+
+  std::unique_ptr<Dialogs> _own_dialogs;
+  Dialogs* _dialogs;
+  QLayout* _main_layout = nullptr;
+
+  QLineEdit* var_count = nullptr;
+  QLineEdit* var_seed = nullptr;
+  QLineEdit* var_lo = nullptr;
+  QLineEdit* var_hi = nullptr;
+  QCheckBox* var_allow_dup = nullptr;
+  QPlainTextEdit* txt = nullptr;
+  QLabel* var_status = nullptr;
+};
+
+// Loads Qt's own Simplified Chinese translations (standard buttons, file
+// dialog) whatever the system's locale.
+void install_chinese_translations(QApplication& app);
+
+}  // namespace lcg_app

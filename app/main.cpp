@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <QWidget>
+
+#include "lcg_app.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  lcg_app::install_chinese_translations(app);
+  QWidget root;
+  lcg_app::LCGApp window(&root);
+  root.show();
+  return app.exec();
+}
