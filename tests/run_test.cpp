@@ -1,0 +1,130 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "entropy.h"
+
+using lcg_app::GenerateParams;
+using lcg_app::run_generation;
+
+namespace {
+
+GenerateParams params(std::int64_t count, std::int64_t lo, std::int64_t hi, bool allow_dup,
+                      std::optional<std::int64_t> seed = 985965) {
+  GenerateParams p;
+  p.count = count, p.lo = lo, p.hi = hi, p.allow_dup = allow_dup;
+  if (seed) p.seed = lcg_random::IntText(*seed);
+  return p;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+TEST(run_test, default_run) {
+  const auto r = run_generation(params(100, 100000, 999999, false));
+  ASSERT_EQ(r.last_results.size(), 100u);
+  EXPECT_TRUE(starts_with(r.last_text, "1 621793\n2 214146\n3 189546\n4 425802\n5 715434\n")) << r.last_text;
+  EXPECT_TRUE(ends_with(r.last_text, "\n100 996593")) << r.last_text;
+  EXPECT_EQ(r.display_text, r.last_text);
+  EXPECT_EQ(r.last_seed, "985965");
+  EXPECT_TRUE(starts_with(r.status_text, "生成 100 个 [ 100000, 999999 ] · 去重 · 种子: 985965 · 耗时 ")) << r.status_text;
+  EXPECT_TRUE(ends_with(r.status_text, " ms · min=102068 max=996593 去重 100")) << r.status_text;
+
+  // No repeat occurs among these 100, so allowing repeats gives the same values.
+  const auto d = run_generation(params(100, 100000, 999999, true));
+  EXPECT_EQ(d.last_results, r.last_results);
+  EXPECT_NE(d.status_text.find(" · 允许重复 · "), std::string::npos) << d.status_text;
+
+  // Same seed, same values; the status differs at most in the time.
+  EXPECT_EQ(run_generation(params(100, 100000, 999999, false)).last_text, r.last_text);
+}
+
+TEST(run_test, small_ranges_in_both_modes) {
+  const auto dup = run_generation(params(10, 1, 3, true));
+  EXPECT_EQ(dup.last_results, (std::vector<std::int64_t>{2, 1, 1, 2, 3, 2, 2, 3, 1, 3}));
+  EXPECT_TRUE(ends_with(dup.status_text, "min=1 max=3 去重 3")) << dup.status_text;
+
+  const auto unique = run_generation(params(3, 1, 3, false));
+  EXPECT_EQ(unique.last_results, (std::vector<std::int64_t>{2, 1, 3}));
+  EXPECT_EQ(unique.last_text, "1 2\n2 1\n3 3");
+
+  const auto single = run_generation(params(1, 7, 7, false));
+  EXPECT_EQ(single.last_text, "1 7");
+  EXPECT_TRUE(ends_with(single.status_text, "min=7 max=7 去重 1"));
+}
+
+TEST(run_test, display_cap_and_note) {
+  const auto exact = run_generation(params(100000, 1, 200000, false, 7));
+  EXPECT_EQ(exact.display_text, exact.last_text);
+
+  const auto over = run_generation(params(100001, 1, 200000, false, 7));
+  ASSERT_EQ(over.last_results.size(), 100001u);
+  EXPECT_EQ(over.last_results[99999], 73655);
+  EXPECT_EQ(over.last_results[100000], 10586);
+  EXPECT_EQ(std::accumulate(over.last_results.begin(), over.last_results.end(), std::int64_t{0}), 9987226227);
+  EXPECT_TRUE(ends_with(over.last_text, "\n100000 73655\n100001 10586"));
+  const std::string note = "\n\n… (共 100001 个，仅显示前 100000 个)";
+  EXPECT_TRUE(ends_with(over.display_text, "\n100000 73655" + note)) << over.display_text.substr(over.display_text.size() - 80);
+  EXPECT_EQ(over.display_text.find("\n100001 "), std::string::npos);
+}
+
+TEST(run_test, seeds_as_shown) {
+  const auto zero = run_generation(params(3, 1, 10, true, 0));
+  EXPECT_NE(zero.status_text.find(" · 种子: 0 · "), std::string::npos);
+  EXPECT_EQ(zero.last_results, (std::vector<std::int64_t>{1, 2, 7}));  // state 1 as for seed M
+  const auto neg = run_generation(params(3, 1, 1000, true, -5));
+  EXPECT_NE(neg.status_text.find(" · 种子: -5 · "), std::string::npos);
+  EXPECT_EQ(neg.last_results, (std::vector<std::int64_t>{996, 84, 983}));
+
+  const auto a = run_generation(params(5, 1, 99999999, true, std::nullopt));
+  const auto b = run_generation(params(5, 1, 99999999, true, std::nullopt));
+  EXPECT_EQ(a.last_seed, "系统熵真随机");
+  EXPECT_NE(a.status_text.find(" · 种子: 系统熵真随机 · "), std::string::npos);
+  EXPECT_NE(a.last_results, b.last_results);
+}
+
+void failing_reader(unsigned char*, std::size_t) { throw lcg_random::EntropyError("no entropy"); }
+
+TEST(run_test, entropy_failure_propagates) {
+  lcg_random::set_entropy_reader(failing_reader);
+  EXPECT_THROW(run_generation(params(5, 1, 10, true, std::nullopt)), lcg_random::EntropyError);
+  EXPECT_NO_THROW(run_generation(params(5, 1, 10, true, 1)));  // a fixed seed needs no entropy
+  lcg_random::set_entropy_reader(nullptr);
+}
+
+TEST(run_test, whole_range_without_repeats) {
+  // Every value of a range is produced within one period: the loop ends.
+  const auto r = run_generation(params(1000, 1, 1000, false, 12345));
+  std::vector<std::int64_t> sorted = r.last_results;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::int64_t> all(1000);
+  std::iota(all.begin(), all.end(), 1);
+  EXPECT_EQ(sorted, all);
+}
+
+TEST(run_test, milliseconds_with_two_decimals) {
+  struct Row {
+    double seconds;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0.0, "0.00"},
+      {0.000125, "0.12"},  // exactly 0.125 ms as a double: a tie, rounded to even
+      {0.000375, "0.38"},  // likewise, to even upwards
+      {0.002675, "2.67"},  // 2.67499999... as a double: no tie, rounds down
+      {0.5, "500.00"},
+      {1.23456, "1234.56"},
+      {0.0000049, "0.00"},
+      {12.3456789, "12345.68"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(lcg_app::format_ms(row.seconds), row.text) << row.seconds;
+}
+
+}  // namespace

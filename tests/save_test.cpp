@@ -1,0 +1,101 @@
+#include "save.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class save_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("lcg_save_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})); }
+
+  fs::path dir;
+};
+
+TEST_F(save_test, writes_text_and_one_final_line_break) {
+  const fs::path file = dir / "结果.txt";
+  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 621793\n2 214146"), std::nullopt);
+  EXPECT_EQ(slurp(file), "1 621793\n2 214146\n");  // UTF-8, no BOM, LF on this platform
+  EXPECT_EQ(entries(), 1u);                           // no temporary file left behind
+}
+
+TEST_F(save_test, replaces_an_existing_file_keeping_its_mode) {
+  const fs::path file = dir / "old.txt";
+  std::ofstream(file) << "old content that is longer than the new one\n";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 5"), std::nullopt);
+  EXPECT_EQ(slurp(file), "1 5\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(save_test, failures_report_the_system_error) {
+  struct Row {
+    fs::path path;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {dir / "missing" / "a.txt", "[Errno 2] No such file or directory: '" + (dir / "missing" / "a.txt").string() + "'"},
+      {dir, "[Errno 21] Is a directory: '" + dir.string() + "'"},
+      {"/dev/full", "[Errno 28] No space left on device"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(lcg_app::save_text_file(row.path.string(), "1 1"), row.expected);
+  EXPECT_EQ(entries(), 0u);
+}
+
+TEST_F(save_test, failed_replacement_leaves_the_old_file) {
+  const fs::path file = dir / "keep.txt";
+  const std::string old = "1 1\n2 2\n";
+  std::ofstream(file) << old;
+  // A file-size limit makes the write fail for root too.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto error = lcg_app::save_text_file(file.string(), std::string(100000, '7'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  EXPECT_EQ(error, "[Errno 27] File too large");
+  EXPECT_EQ(slurp(file), old);
+  EXPECT_EQ(entries(), 1u);  // the temporary file is gone
+}
+
+TEST_F(save_test, folder_without_room_for_a_temporary_file_is_written_in_place) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  const fs::path file = dir / "in_place.txt";
+  std::ofstream(file) << "old\n";
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto error = lcg_app::save_text_file(file.string(), "1 9");
+  fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(slurp(file), "1 9\n");
+}
+
+}  // namespace
