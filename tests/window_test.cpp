@@ -1,0 +1,295 @@
+// The window driven through its real widgets on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "entropy.h"
+#include "lcg_app.h"
+
+namespace {
+
+class RecordingDialogs : public lcg_app::Dialogs {
+ public:
+  struct Shown {
+    QString kind, title, text;
+  };
+  void error(QWidget*, const QString& title, const QString& text) override { shown.push_back({"error", title, text}); }
+  void info(QWidget*, const QString& title, const QString& text) override { shown.push_back({"info", title, text}); }
+  QString save_path(QWidget*) override {
+    ++save_asked;
+    return next_path;
+  }
+  std::vector<Shown> shown;
+  QString next_path;
+  int save_asked = 0;
+};
+
+class window_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::make_unique<QWidget>();
+    app = new lcg_app::LCGApp(root.get(), &dialogs);
+  }
+  void TearDown() override { root.reset(); }
+
+  template <typename T>
+  T* child(const char* name) {
+    T* w = root->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QLineEdit* entry(const char* name) { return child<QLineEdit>(name); }
+  void click(const char* button) { child<QPushButton>(button)->click(); }
+  QString shown_text() { return child<QPlainTextEdit>("txt")->toPlainText(); }
+  QString status() { return child<QLabel>("var_status")->text(); }
+  const RecordingDialogs::Shown& last_dialog() {
+    static const RecordingDialogs::Shown none{"none", "", ""};
+    return dialogs.shown.empty() ? none : dialogs.shown.back();
+  }
+
+  RecordingDialogs dialogs;
+  std::unique_ptr<QWidget> root;
+  lcg_app::LCGApp* app = nullptr;  // owned by root
+};
+
+TEST_F(window_test, start_up_state) {
+  EXPECT_EQ(root->windowTitle(), "线性同余随机数生成器 LCG");
+  EXPECT_EQ(root->size(), QSize(680, 560));
+  EXPECT_EQ(root->minimumSize(), QSize(560, 460));
+  EXPECT_EQ(entry("var_count")->text(), "100");
+  EXPECT_EQ(entry("var_seed")->text(), "985965");
+  EXPECT_EQ(entry("var_lo")->text(), "100000");
+  EXPECT_EQ(entry("var_hi")->text(), "999999");
+  EXPECT_FALSE(child<QCheckBox>("var_allow_dup")->isChecked());
+  EXPECT_EQ(shown_text(), "");
+  EXPECT_EQ(status(), "就绪 · 默认区间 [100000, 999999] · 每行一个(带序号)");
+  auto* txt = child<QPlainTextEdit>("txt");
+  EXPECT_TRUE(txt->isReadOnly());
+  EXPECT_EQ(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(app->last_results.empty());
+  EXPECT_FALSE(app->last_seed.has_value());
+}
+
+TEST_F(window_test, default_run_and_typing_into_results) {
+  click("generate");
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(shown_text().startsWith("1 621793\n2 214146\n3 189546\n4 425802\n5 715434\n")) << shown_text().left(80).toStdString();
+  EXPECT_TRUE(status().startsWith("生成 100 个 [ 100000, 999999 ] · 去重 · 种子: 985965 · 耗时 ")) << status().toStdString();
+  EXPECT_TRUE(status().endsWith(" ms · min=102068 max=996593 去重 100")) << status().toStdString();
+  EXPECT_EQ(app->last_results.size(), 100u);
+  EXPECT_EQ(app->last_seed, "985965");
+
+  root->show();
+  auto* txt = child<QPlainTextEdit>("txt");
+  txt->setFocus();
+  QTest::keyClicks(txt, "abc");
+  EXPECT_FALSE(shown_text().contains("abc"));
+}
+
+TEST_F(window_test, input_errors_show_a_dialog_and_change_nothing) {
+  click("generate");
+  const QString text_before = shown_text();
+  const QString status_before = status();
+  const std::string last_text_before = app->last_text;
+
+  struct Row {
+    const char* count;
+    const char* lo;
+    const char* hi;
+    const char* seed;
+    QString message;
+  };
+  const Row rows[] = {
+      {"0", "100000", "999999", "985965", "生成数量不能小于 1: 0"},
+      {"  ", "100000", "999999", "985965", "生成数量不能为空"},
+      {"abc", "100000", "999999", "985965", "生成数量必须是整数: 'abc'"},
+      {"100", "500", "100", "985965", "范围下界(500)不能大于上界(100)"},
+      {"11", "1", "10", "985965", "去重模式下数量(11)超过区间容量(10)，无法全部不重复"},
+      {"100", "100000", "100000000", "985965", "范围上界不能大于 99999999: 100000000"},
+      {"100", "100000", "999999", "1e5", "invalid literal for an integer in base 10: '1e5'"},
+  };
+  for (const auto& row : rows) {
+    entry("var_count")->setText(QString::fromUtf8(row.count));
+    entry("var_lo")->setText(QString::fromUtf8(row.lo));
+    entry("var_hi")->setText(QString::fromUtf8(row.hi));
+    entry("var_seed")->setText(QString::fromUtf8(row.seed));
+    dialogs.shown.clear();
+    click("generate");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << row.message.toStdString();
+    EXPECT_EQ(last_dialog().kind, "error");
+    EXPECT_EQ(last_dialog().title, "输入错误");
+    EXPECT_EQ(last_dialog().text, row.message);
+    EXPECT_EQ(shown_text(), text_before);
+    EXPECT_EQ(status(), status_before);
+    EXPECT_EQ(app->last_text, last_text_before);
+    EXPECT_EQ(entry("var_count")->text(), QString::fromUtf8(row.count));  // the text stays as typed
+  }
+}
+
+TEST_F(window_test, cap_of_the_result_area) {
+  entry("var_count")->setText("100001");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("200000");
+  entry("var_seed")->setText("7");
+  click("generate");
+  const QString shown = shown_text();
+  EXPECT_TRUE(shown.endsWith("\n100000 73655\n\n… (共 100001 个，仅显示前 100000 个)")) << shown.right(80).toStdString();
+  EXPECT_EQ(child<QPlainTextEdit>("txt")->blockCount(), 100002);
+  EXPECT_EQ(app->last_results.size(), 100001u);
+  EXPECT_TRUE(QString::fromStdString(app->last_text).endsWith("\n100000 73655\n100001 10586"));
+}
+
+TEST_F(window_test, copy) {
+  click("copy");
+  EXPECT_EQ(last_dialog().title, "提示");
+  EXPECT_EQ(last_dialog().text, "尚无生成结果");
+
+  click("generate");
+  click("copy");
+  const QString clip = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(clip.startsWith("1 621793\n2 214146\n"));
+  EXPECT_TRUE(clip.endsWith("\n100 996593"));  // no final line break
+  EXPECT_EQ(clip.count('\n'), 99);
+  EXPECT_EQ(last_dialog().kind, "info");
+  EXPECT_EQ(last_dialog().title, "已复制");
+  EXPECT_EQ(last_dialog().text, "已复制 100 个数(带序号)到剪贴板");
+}
+
+TEST_F(window_test, a_queued_click_runs_inside_copy) {
+  click("generate");
+  // A click on Clear that is already waiting when Copy runs.
+  QMetaObject::invokeMethod(child<QPushButton>("clear"), &QPushButton::click, Qt::QueuedConnection);
+  click("copy");
+  EXPECT_EQ(last_dialog().text, "已复制 0 个数(带序号)到剪贴板");
+  EXPECT_EQ(status(), "已清空");
+  EXPECT_EQ(shown_text(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text().count('\n'), 99);  // the clipboard keeps the copy
+}
+
+TEST_F(window_test, clear) {
+  click("generate");
+  entry("var_count")->setText("5");
+  click("clear");
+  EXPECT_EQ(shown_text(), "");
+  EXPECT_EQ(status(), "已清空");
+  EXPECT_TRUE(app->last_results.empty());
+  EXPECT_EQ(app->last_text, "");
+  EXPECT_EQ(entry("var_count")->text(), "5");
+  click("save");
+  EXPECT_EQ(last_dialog().text, "尚无生成结果");
+  EXPECT_EQ(dialogs.save_asked, 0);
+  click("generate");
+  EXPECT_TRUE(shown_text().startsWith("1 621793\n"));
+  EXPECT_EQ(app->last_results.size(), 5u);
+}
+
+TEST_F(window_test, save) {
+  QTemporaryDir dir;
+  click("save");
+  EXPECT_EQ(last_dialog().text, "尚无生成结果");
+  EXPECT_EQ(dialogs.save_asked, 0);
+
+  click("generate");
+  dialogs.shown.clear();
+  dialogs.next_path = dir.filePath("结果.txt");
+  click("save");
+  QFile file(dialogs.next_path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(bytes, QByteArray::fromStdString(app->last_text + "\n"));
+  EXPECT_TRUE(bytes.startsWith("1 621793\n"));
+  EXPECT_EQ(bytes.count('\n'), 100);
+  EXPECT_EQ(last_dialog().title, "已保存");
+  EXPECT_EQ(last_dialog().text, "已保存 100 个数(带序号)到:\n" + dialogs.next_path);
+
+  // Cancelled: nothing shown, nothing written.
+  dialogs.shown.clear();
+  dialogs.next_path.clear();
+  click("save");
+  EXPECT_TRUE(dialogs.shown.empty());
+
+  struct Row {
+    QString path;
+    QString message;
+  };
+  const Row rows[] = {
+      {dir.filePath("missing/a.txt"), "[Errno 2] No such file or directory: '" + dir.filePath("missing/a.txt") + "'"},
+      {dir.path(), "[Errno 21] Is a directory: '" + dir.path() + "'"},
+      {"/dev/full", "[Errno 28] No space left on device"},
+  };
+  for (const auto& row : rows) {
+    dialogs.shown.clear();
+    dialogs.next_path = row.path;
+    click("save");
+    ASSERT_EQ(dialogs.shown.size(), 1u) << row.path.toStdString();  // no success dialog after a failure
+    EXPECT_EQ(last_dialog().title, "保存失败");
+    EXPECT_EQ(last_dialog().text, row.message);
+  }
+  EXPECT_EQ(app->last_results.size(), 100u);
+}
+
+void failing_reader(unsigned char*, std::size_t) {
+  throw lcg_random::EntropyError("cannot read the system's entropy source (getrandom): test");
+}
+
+TEST_F(window_test, entropy_failure_keeps_the_last_run) {
+  click("generate");
+  const QString text_before = shown_text();
+  const QString status_before = status();
+  entry("var_seed")->setText("");
+  lcg_random::set_entropy_reader(failing_reader);
+  click("generate");
+  lcg_random::set_entropy_reader(nullptr);
+  EXPECT_EQ(last_dialog().kind, "error");
+  EXPECT_EQ(last_dialog().title, "生成失败");
+  EXPECT_TRUE(last_dialog().text.contains("getrandom")) << last_dialog().text.toStdString();
+  EXPECT_EQ(shown_text(), text_before);
+  EXPECT_EQ(status(), status_before);
+  EXPECT_EQ(app->last_seed, "985965");
+
+  click("generate");  // entropy back: a blank seed works
+  EXPECT_TRUE(status().contains("种子: 系统熵真随机"));
+}
+
+TEST(window_real_dialog_test, message_box_is_modal_and_chinese) {
+  QWidget root;
+  lcg_app::LCGApp app(&root);  // the real dialogs
+  root.show();
+  QString title, text, button;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    ASSERT_EQ(box->buttons().size(), 1);
+    button = box->buttons().front()->text();
+    box->buttons().front()->click();
+  });
+  root.findChild<QPushButton*>("copy")->click();  // returns once the box is closed
+  EXPECT_EQ(title, "提示");
+  EXPECT_EQ(text, "尚无生成结果");
+  EXPECT_EQ(button, "确定");  // Qt's own Chinese translation is loaded
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  lcg_app::install_chinese_translations(app);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
