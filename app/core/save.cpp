@@ -70,7 +70,9 @@ std::optional<std::string> save_text_file(const std::string& path, std::string_v
   for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
     fs::path name = ".";
     name += target.filename();
-    name += "." + std::to_string(stamp + attempt) + ".tmp";
+    name += ".";
+    name += std::to_string(stamp + attempt);
+    name += ".tmp";
     temp = target.parent_path() / name;
     f = open_file(temp, "wx");
     if (f == nullptr && errno != EEXIST) break;
