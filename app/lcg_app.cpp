@@ -17,6 +17,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <exception>
+#include <limits>
 
 #include "entropy.h"
 #include "params.h"
@@ -73,6 +74,9 @@ LCGApp::~LCGApp() = default;
 QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars) {
   auto* edit = new QLineEdit(text);
   edit->setObjectName(QString::fromLatin1(name));
+  // Qt's default cap of 32767 characters would cut a long paste silently;
+  // the checks report such a text whole instead.
+  edit->setMaxLength(std::numeric_limits<int>::max());
   // Width in average characters of the entry's font, plus the frame.
   QStyleOptionFrame opt;
   opt.initFrom(edit);

@@ -1,11 +1,23 @@
 // End-to-end runs of the built lcg_random program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "cli.h"
+#include "entropy.h"
 #include "process.h"
+
+extern char** environ;
 
 namespace {
 
@@ -119,6 +131,86 @@ TEST(cli_test, write_failure_is_reported) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("写入标准输出失败"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+}
+
+TEST(cli_test, digits_of_any_script_up_to_the_limit) {
+  std::string arabic_indic, mixed;
+  for (int i = 0; i < 4300; ++i) arabic_indic += "\u0667";                  // ٧ = 7
+  for (int i = 0; i < 4300; ++i) mixed += i % 2 ? "\uff17" : "7";          // full-width and ASCII sevens
+  const auto a = run({"--seed", arabic_indic, "--count", "2"});
+  const auto b = run({"--seed", mixed, "--count", "2"});
+  const auto c = run({"--seed", std::string(4300, '7'), "--count", "2"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, c.out);
+  EXPECT_EQ(b.out, c.out);
+  const auto over = run({"--seed", arabic_indic + "\u0667", "--count", "2"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("超过 4300 位数字（共 4301 位）"), std::string::npos) << over.err;
+}
+
+TEST(cli_test, closed_pipe_ends_the_program_quietly) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char exe[] = LCG_RANDOM_EXE, count[] = "--count", n[] = "1000000000";
+  char* argv[] = {exe, count, n, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  char line[9];
+  ASSERT_EQ(read(fds[0], line, sizeof line), static_cast<ssize_t>(sizeof line));  // one line, like head -1
+  close(fds[0]);
+
+  // A hang check, not a timing test: a billion lines would take minutes.
+  int wstatus = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 600 && done == 0; ++i) {
+    done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &wstatus, 0);
+    FAIL() << "lcg_random kept running after its reader went away";
+  }
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGPIPE);
+}
+
+// In process, with the entropy source made to fail.
+void failing_reader(unsigned char*, std::size_t) {
+  throw lcg_random::EntropyError("cannot read the system's entropy source (getrandom): Function not implemented");
+}
+
+TEST(cli_test, entropy_failure_is_an_error_with_nothing_printed) {
+  char out_buf[256] = {}, err_buf[512] = {};
+  std::FILE* out = fmemopen(out_buf, sizeof out_buf, "w");
+  std::FILE* err = fmemopen(err_buf, sizeof err_buf, "w");
+  char prog[] = "lcg_random", count[] = "--count=3";
+  char* argv[] = {prog, count, nullptr};
+  lcg_random::set_entropy_reader(failing_reader);
+  const int status = lcg_random::run_cli(2, argv, out, err);
+  lcg_random::set_entropy_reader(nullptr);
+  std::fflush(out);
+  std::fflush(err);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::ftell(out), 0);
+  EXPECT_STREQ(err_buf, "lcg_random: 错误: cannot read the system's entropy source (getrandom): Function not implemented\n");
+  std::fclose(out);
+  std::fclose(err);
+
+  // The same call with entropy back, and repeated in one process, works.
+  char out2[256] = {};
+  out = fmemopen(out2, sizeof out2, "w");
+  char seed[] = "--seed=12345";
+  char* argv2[] = {prog, count, seed, nullptr};
+  EXPECT_EQ(lcg_random::run_cli(3, argv2, out, stderr), 0);
+  std::fclose(out);
+  EXPECT_STREQ(out2, "77508559\n79605332\n92230280\n");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "entropy.h"
@@ -283,6 +287,78 @@ TEST(window_real_dialog_test, message_box_is_modal_and_chinese) {
   EXPECT_EQ(title, "提示");
   EXPECT_EQ(text, "尚无生成结果");
   EXPECT_EQ(button, "确定");  // Qt's own Chinese translation is loaded
+}
+
+
+// Closes the next modal dialog once it is up, recording what it showed.
+struct ModalProbe {
+  QString title, text, button, class_name;
+  QSize size;
+  QRect screen;
+  void arm() {
+    QTimer::singleShot(0, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr) {
+        arm();  // not up yet
+        return;
+      }
+      class_name = QString::fromLatin1(w->metaObject()->className());
+      title = w->windowTitle();
+      size = w->size();
+      screen = w->screen()->availableGeometry();
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        text = box->text();
+        button = box->buttons().front()->text();
+        box->buttons().front()->click();
+      } else {
+        text = w->findChild<QPlainTextEdit*>()->toPlainText();
+        auto* ok = w->findChild<QDialogButtonBox*>()->buttons().front();
+        button = ok->text();
+        ok->click();
+      }
+    });
+  }
+};
+
+TEST(window_real_dialog_test, a_megabyte_paste_gives_a_readable_message) {
+  QWidget root;
+  lcg_app::LCGApp app(&root);
+  root.show();
+  const QString pasted = QString(1 << 20, QLatin1Char('x')) + QString(QChar(0x200B));
+  root.findChild<QLineEdit*>("var_count")->setText(pasted);
+  ModalProbe probe;
+  probe.arm();
+  root.findChild<QPushButton*>("generate")->click();
+  EXPECT_EQ(probe.title, "输入错误");
+  EXPECT_EQ(probe.class_name, "QDialog");  // the scrolling view, not a message box as tall as the text
+  // Whole: the view only breaks the one long line into shorter ones.
+  EXPECT_EQ(probe.text.remove(QLatin1Char('\n')), "生成数量必须是整数: '" + QString(1 << 20, QLatin1Char('x')) + "\\u200b'");
+  EXPECT_EQ(probe.button, "确定");
+  EXPECT_LE(probe.size.width(), probe.screen.width());
+  EXPECT_LE(probe.size.height(), probe.screen.height());
+  EXPECT_EQ(root.findChild<QLineEdit*>("var_count")->text(), pasted);  // not cut by the entry
+}
+
+TEST_F(window_test, repeated_runs_do_not_grow_memory) {
+  const auto resident_kib = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+  };
+  for (int i = 0; i < 10; ++i) click("generate");
+  entry("var_count")->setText("1000000");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("99999999");
+  long after_first_big = 0;
+  for (int i = 0; i < 10; ++i) {
+    click("generate");
+    if (i == 1) after_first_big = resident_kib();
+  }
+  ASSERT_EQ(app->last_results.size(), 1000000u);
+  EXPECT_TRUE(dialogs.shown.empty());
+  // Each run replaces the last one's data; nothing accumulates.
+  EXPECT_LT(resident_kib() - after_first_big, 16 * 1024);
 }
 
 }  // namespace
