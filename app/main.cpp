@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 #include "lcg_app.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/lcg-random.png")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("lcg-random"));
   lcg_app::install_chinese_translations(app);
   QWidget root;
   lcg_app::LCGApp window(&root);

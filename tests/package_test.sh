@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, unpacks it and runs what it holds.
+set -eu
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/pkg/*.deb)
+dpkg-deb -x "$deb" "$work/root"
+
+out=$("$work/root/usr/bin/lcg_random" --seed 12345 --count 3)
+[ "$out" = $'77508559\n79605332\n92230280' ] || fail "packaged lcg_random printed: $out"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libicu72 libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n; do
+  [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+for f in usr/bin/lcg_app usr/share/applications/lcg-random.desktop \
+         usr/share/icons/hicolor/scalable/apps/lcg-random.svg usr/share/man/man1/lcg_random.1; do
+  [ -f "$work/root/$f" ] || fail "missing $f"
+done
+desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
+warnings=$(groff -ww -man -Tutf8 "$work/root/usr/share/man/man1/lcg_random.1" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "manual page warnings: $warnings"
+echo "package ok: $(basename "$deb")"
+echo "Depends: $depends"
