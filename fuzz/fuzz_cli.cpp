@@ -6,18 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "cli.h"
-
-namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Arguments separated by NUL bytes, at most 16 of them.

@@ -5,19 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "fuzz_check.h"
 #include "int_text.h"
 #include "lcg.h"
 
 using lcg_random::IntText;
 
 namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
 
 // Residue of the canonical text modulo m, nine digits at a time in 128 bits.
 std::uint64_t residue_by_chunks(const std::string& canonical, std::uint64_t m) {

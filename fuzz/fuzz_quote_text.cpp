@@ -6,17 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "quote.h"
 #include "unicode.h"
 
 namespace {
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "property failed: %s\n", what);
-    std::abort();
-  }
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -15,6 +15,14 @@ struct Texts {
   bool allow_dup = false;
 };
 
+// The default texts with one change applied.
+template <typename Change>
+Texts with(Change change) {
+  Texts t;
+  change(t);
+  return t;
+}
+
 GenerateParams read(const Texts& t) { return read_params(t.count, t.lo, t.hi, t.seed, t.allow_dup); }
 
 std::string error_of(const Texts& t) {
@@ -36,11 +44,6 @@ TEST(params_test, messages_of_the_first_problem) {
   struct Row {
     Texts texts;
     std::string message;
-  };
-  const auto with = [](auto change) {
-    Texts t;
-    change(t);
-    return t;
   };
   const Row rows[] = {
       {with([](Texts& t) { t.count = "0"; }), "生成数量不能小于 1: 0"},
@@ -78,11 +81,6 @@ TEST(params_test, accepted_values) {
   struct Row {
     Texts texts;
     std::int64_t count;
-  };
-  const auto with = [](auto change) {
-    Texts t;
-    change(t);
-    return t;
   };
   const Row rows[] = {
       {with([](Texts& t) { t.count = "+0100"; }), 100},
