@@ -70,6 +70,8 @@ TEST(params_test, messages_of_the_first_problem) {
        "invalid literal for an integer in base 10: 'x1'"},
       {with([](Texts& t) { t.seed = repeat("1", 4301); }),
        "Integer text exceeds the limit of 4300 digits: it has 4301 digits"},
+      {with([](Texts& t) { t.seed = "-" + repeat("\u0661", 4301); }),
+       "Integer text exceeds the limit of 4300 digits: it has 4301 digits"},
       // Only the first 200 characters of the quoted text: the closing delimiter is lost.
       {with([](Texts& t) { t.seed = "x" + repeat("数", 300); }),
        "invalid literal for an integer in base 10: 'x" + repeat("数", 198)},
@@ -112,6 +114,7 @@ TEST(params_test, seeds) {
       {" 0042 ", "42"},
       {repeat("1234567890", 4), repeat("1234567890", 4)},
       {repeat("7", 4300), repeat("7", 4300)},
+      {repeat("\uff17", 2150) + repeat("\u0667", 2150), repeat("7", 4300)},  // full-width and Arabic-Indic
   };
   for (const auto& row : rows) {
     Texts t;
