@@ -1,8 +1,10 @@
 #include "save.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -88,14 +90,28 @@ TEST_F(save_test, failed_replacement_leaves_the_old_file) {
 }
 
 TEST_F(save_test, folder_without_room_for_a_temporary_file_is_written_in_place) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   const fs::path file = dir / "in_place.txt";
   std::ofstream(file) << "old\n";
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  // The folder admits no new file, the file itself may be written. Root passes
+  // every permission check, so it acts as nobody for the file system here.
+  fs::permissions(file, fs::perms::all);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ::setfsuid(65534);
+  } else {
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+  }
   const auto error = lcg_app::save_text_file(file.string(), "1 9");
-  fs::permissions(dir, fs::perms::owner_all);
+  if (as_root) {
+    ::setfsuid(0);
+  } else {
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+  }
   EXPECT_EQ(error, std::nullopt);
   EXPECT_EQ(slurp(file), "1 9\n");
+  EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace
