@@ -357,8 +357,13 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
   }
   ASSERT_EQ(app->last_results.size(), 1000000u);
   EXPECT_TRUE(dialogs.shown.empty());
-  // Each run replaces the last one's data; nothing accumulates.
+  // Each run replaces the last one's data; nothing accumulates. (AddressSanitizer
+  // holds freed memory in quarantine, so there LeakSanitizer alone does the check.)
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(resident_kib() - after_first_big, 16 * 1024);
+#else
+  (void)after_first_big;
+#endif
 }
 
 }  // namespace
