@@ -18,8 +18,8 @@ for target in fuzz_int_text fuzz_quote_text fuzz_read_params fuzz_cli; do
   (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
      -max_len=8192 "$work" "$root/fuzz/corpus/$target" 2>&1 | grep -E '^(stat::number_of_executed_units|Done|==|SUMMARY)|ERROR|property failed' || true)
   # A finding leaves a crash-* or leak-* file and a non-zero status above.
-  if ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* >/dev/null 2>&1; then
-    echo "$target found a failing input: $(ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* 2>/dev/null)"
+  if ls "$work"/crash-* "$work"/leak-* "$work"/oom-* "$work"/timeout-* >/dev/null 2>&1; then
+    echo "$target found a failing input: $(ls "$work"/crash-* "$work"/leak-* "$work"/oom-* "$work"/timeout-* 2>/dev/null)"
     exit 1
   fi
 done
