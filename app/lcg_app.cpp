@@ -59,10 +59,9 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   root->resize(680, 560);
   root->setMinimumSize(560, 460);
 
-  auto* layout = new QVBoxLayout(root);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  _main_layout = layout;
+  _main_layout = new QVBoxLayout(root);
+  _main_layout->setContentsMargins(0, 0, 0, 0);
+  _main_layout->setSpacing(0);
 
   _build_params();
   _build_result();
@@ -154,7 +153,7 @@ void LCGApp::_build_params() {
   auto* outer = new QVBoxLayout;
   outer->setContentsMargins(10, 10, 10, 6);
   outer->addWidget(group);
-  static_cast<QVBoxLayout*>(_main_layout)->addLayout(outer);
+  _main_layout->addLayout(outer);
 }
 
 void LCGApp::_build_result() {
@@ -172,7 +171,7 @@ void LCGApp::_build_result() {
   auto* frame = new QVBoxLayout;
   frame->setContentsMargins(10, 6, 10, 6);
   frame->addWidget(txt);
-  static_cast<QVBoxLayout*>(_main_layout)->addLayout(frame, 1);
+  _main_layout->addLayout(frame, 1);
 }
 
 void LCGApp::_build_status() {

@@ -16,9 +16,9 @@ QT_BEGIN_NAMESPACE
 class QApplication;
 class QCheckBox;
 class QLabel;
-class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QWidget;
 QT_END_NAMESPACE
 
@@ -54,7 +54,7 @@ class LCGApp : public QObject {
 
   std::unique_ptr<Dialogs> _own_dialogs;
   Dialogs* _dialogs;
-  QLayout* _main_layout = nullptr;
+  QVBoxLayout* _main_layout = nullptr;
 
   QLineEdit* var_count = nullptr;
   QLineEdit* var_seed = nullptr;
