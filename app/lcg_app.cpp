@@ -216,10 +216,7 @@ void LCGApp::on_generate() {
 }
 
 void LCGApp::on_copy() {
-  if (last_results.empty()) {
-    _dialogs->info(root, QStringLiteral("提示"), QStringLiteral("尚无生成结果"));
-    return;
-  }
+  if (!_has_results()) return;
   // Qt gives the text to other programs with the platform's line breaks.
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
@@ -232,10 +229,7 @@ void LCGApp::on_copy() {
 }
 
 void LCGApp::on_save() {
-  if (last_results.empty()) {
-    _dialogs->info(root, QStringLiteral("提示"), QStringLiteral("尚无生成结果"));
-    return;
-  }
+  if (!_has_results()) return;
   const QString path = _dialogs->save_path(root);
   if (path.isEmpty()) return;
   if (const auto error = save_text_file(path.toStdString(), last_text)) {
@@ -251,6 +245,12 @@ void LCGApp::on_clear() {
   last_results.clear();
   last_text.clear();
   var_status->setText(QStringLiteral("已清空"));
+}
+
+bool LCGApp::_has_results() {
+  if (!last_results.empty()) return true;
+  _dialogs->info(root, QStringLiteral("提示"), QStringLiteral("尚无生成结果"));
+  return false;
 }
 
 void LCGApp::_guarded(void (LCGApp::*handler)()) {

@@ -48,6 +48,8 @@ class LCGApp : public QObject {
   void on_save();
   void on_clear();
 
+  // True when a run's results are held; otherwise tells the user and gives false.
+  bool _has_results();
   // Runs a handler so that no exception can leave a Qt slot.
   void _guarded(void (LCGApp::*handler)());
   QLineEdit* _entry(const char* name, const QString& text, int chars);

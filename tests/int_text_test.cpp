@@ -8,18 +8,13 @@
 
 #include "lcg.h"
 #include "quote.h"
+#include "test_util.h"
 
 using lcg_random::IntText;
 using lcg_random::ParseError;
 using lcg_random::parse_int_text;
 
 namespace {
-
-std::string repeat(const std::string& s, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 TEST(int_text_test, accepts_and_canonicalises) {
   struct Row {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "test_util.h"
+
 using lcg_app::GenerateParams;
 using lcg_app::InputError;
 using lcg_app::read_params;
@@ -32,12 +34,6 @@ std::string error_of(const Texts& t) {
     return e.what();
   }
   return "(no error)";
-}
-
-std::string repeat(const std::string& s, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 TEST(params_test, messages_of_the_first_problem) {

@@ -7,22 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "test_util.h"
+
 extern char** environ;
-
-namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& stdout_path) {
   char out_tmpl[] = "/tmp/lcg_outXXXXXX";

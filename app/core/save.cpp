@@ -87,7 +87,7 @@ std::optional<std::string> save_text_file(const std::string& path, std::string_v
   fs::rename(temp, target, ec);
   if (ec) {
     fs::remove(temp, ec);
-    return "[Errno " + std::to_string(ec.value()) + "] " + ec.message();
+    return errno_text(ec.default_error_condition().value());
   }
   return std::nullopt;
 }
