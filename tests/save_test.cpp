@@ -6,16 +6,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "test_util.h"
 
 namespace fs = std::filesystem;
 
+// The C library's rename, made to fail with a chosen error while
+// fail_rename_with is set; the saving code reaches it through std::filesystem.
 namespace {
+int fail_rename_with = 0;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  if (fail_rename_with != 0) {
+    errno = fail_rename_with;
+    return -1;
+  }
+  using Fn = int (*)(const char*, const char*);
+  static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"));
+  return real(from, to);
+}
+
+namespace {
+
+// Runs f with the file system's permission checks made for the user nobody,
+// which holds for root too (root would pass every check).
+template <typename F>
+auto as_nobody(F f) {
+  if (::geteuid() != 0) throw std::runtime_error("needs root to act as another user");
+  const uid_t before = static_cast<uid_t>(::setfsuid(65534));
+  auto r = f();
+  ::setfsuid(before);
+  return r;
+}
 
 class save_test : public ::testing::Test {
  protected:
@@ -105,6 +136,67 @@ TEST_F(save_test, folder_without_room_for_a_temporary_file_is_written_in_place) 
   }
   EXPECT_EQ(error, std::nullopt);
   EXPECT_EQ(slurp(file), "1 9\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(save_test, a_read_only_file_is_refused_and_kept) {
+  const fs::path file = dir / "readonly.txt";
+  std::ofstream(file) << "keep me\n";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ::chown(file.c_str(), 65534, static_cast<gid_t>(-1));  // nobody's own file, still mode 444
+  fs::permissions(dir, fs::perms::all);
+  const auto error = as_nobody([&] { return lcg_app::save_text_file(file.string(), "1 1"); });
+  EXPECT_EQ(error, "[Errno 13] Permission denied: '" + file.string() + "'");
+  EXPECT_EQ(slurp(file), "keep me\n");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(save_test, a_file_with_two_names_keeps_both) {
+  const fs::path file = dir / "a.txt";
+  const fs::path other = dir / "b.txt";
+  std::ofstream(file) << "old\n";
+  fs::create_hard_link(file, other);
+  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 2"), std::nullopt);
+  EXPECT_EQ(slurp(file), "1 2\n");
+  EXPECT_EQ(slurp(other), "1 2\n");
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(save_test, another_owners_writable_file_in_a_sticky_folder_is_saved_in_place) {
+  // As in /tmp: everyone may create files, only owners may rename or remove theirs.
+  const fs::path file = dir / "shared.txt";
+  std::ofstream(file) << "old text\n";
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+  struct stat before {};
+  ::stat(file.c_str(), &before);
+  const auto error = as_nobody([&] { return lcg_app::save_text_file(file.string(), "1 3"); });
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(slurp(file), "1 3\n");
+  struct stat after {};
+  ::stat(file.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, so the same owner
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(save_test, a_failed_rename_reports_its_own_error) {
+  const fs::path file = dir / "r.txt";
+  std::ofstream(file) << "old\n";
+  const auto save = [&](int err) {
+    fail_rename_with = err;
+    auto r = lcg_app::save_text_file(file.string(), "1 4");
+    fail_rename_with = 0;
+    return r;
+  };
+  EXPECT_EQ(save(EIO), "[Errno 5] Input/output error");
+  EXPECT_EQ(slurp(file), "old\n");
+  EXPECT_EQ(entries(), 1u);
+  // Refused on permission grounds: the file is written in place instead.
+  EXPECT_EQ(save(EPERM), std::nullopt);
+  EXPECT_EQ(slurp(file), "1 4\n");
   EXPECT_EQ(entries(), 1u);
 }
 
