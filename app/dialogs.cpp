@@ -1,5 +1,8 @@
 #include "dialogs.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,46 +13,47 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace lcg_app {
 
 namespace {
 
-// A message box sizes itself to its text; past this much text it would
-// outgrow the screen, so the text goes into a scrolling view instead.
+// A message box sizes itself to its text and wraps only where line breaking
+// allows (spaces, between Chinese characters). Past this much text, or with a
+// piece that cannot be broken and is wider than the box may grow, it would
+// outgrow the screen or cut the text, so the text goes into a scrolling view
+// that wraps anywhere instead.
 constexpr qsizetype LONG_TEXT = 1000;
 constexpr qsizetype LONG_LINES = 20;
-// Laying out one very long line is slow (seconds for a megabyte), so the long
-// view gets lines of at most this many characters: every character stays.
-constexpr qsizetype VIEW_LINE = 100;
+constexpr int WIDEST_PIECE = 360;  // pixels; a message box's text stays at least this wide
 
-QString break_long_lines(const QString& text) {
-  QString out;
-  out.reserve(text.size() + text.size() / VIEW_LINE + 1);
-  qsizetype column = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('\n')) {
-      column = 0;
-    } else if (column >= VIEW_LINE && !c.isLowSurrogate()) {
-      out += QLatin1Char('\n');
-      column = 0;
-    }
-    out += c;
-    ++column;
+// Whether text has a piece between two line-break opportunities wider than WIDEST_PIECE.
+bool has_unbreakable_piece(const QString& text, const QFontMetrics& fm) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  qsizetype start = 0;
+  for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary()) {
+    if (fm.horizontalAdvance(text.mid(start, at - start).trimmed()) > WIDEST_PIECE) return true;
+    start = at;
   }
-  return out;
+  return false;
+}
+
+bool fits_a_message_box(const QString& text) {
+  return text.size() <= LONG_TEXT && text.count(QLatin1Char('\n')) < LONG_LINES &&
+         !has_unbreakable_piece(text, QFontMetrics(QApplication::font("QMessageBoxLabel")));
 }
 
 void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  if (text.size() <= LONG_TEXT && text.count(QLatin1Char('\n')) < LONG_LINES) {
+  if (fits_a_message_box(text)) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return;
   }
-  // The whole text, wrapped anywhere and scrollable, in a box that fits the screen.
+  // The whole text, wrapped anywhere and scrollable, in a box that fits the
+  // screen. The wrapping is visual only: selecting and copying give the text exactly.
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("long_message"));
   dialog.setWindowTitle(title);
@@ -60,8 +64,8 @@ void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
   auto* view = new QPlainTextEdit;
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  view->setPlainText(break_long_lines(text));
+  view->setWordWrapMode(QTextOption::WrapAnywhere);
+  view->setPlainText(text);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   auto* top = new QHBoxLayout;
@@ -72,7 +76,14 @@ void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
   layout->addWidget(buttons);
   const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
   const QSize room = screen != nullptr ? screen->availableGeometry().size() * 0.8 : QSize(640, 480);
-  dialog.resize(QSize(600, 360).boundedTo(room));
+  // As tall as the wrapped text needs, between a few lines and 360 pixels.
+  const QFontMetrics fm = view->fontMetrics();
+  const int per_line = std::max(1, fm.averageCharWidth() > 0 ? 520 / fm.averageCharWidth() : 60);
+  qsizetype rows = 0;
+  for (const auto line : QStringView(text).split(QLatin1Char('\n')))
+    rows += std::max<qsizetype>(1, (line.size() + per_line - 1) / per_line);
+  const int height = static_cast<int>(std::min<qsizetype>(rows, 20)) * fm.lineSpacing() + 100;
+  dialog.resize(QSize(600, std::clamp(height, 160, 360)).boundedTo(room));
   dialog.exec();
 }
 

@@ -331,12 +331,43 @@ TEST(window_real_dialog_test, a_megabyte_paste_gives_a_readable_message) {
   root.findChild<QPushButton*>("generate")->click();
   EXPECT_EQ(probe.title, "输入错误");
   EXPECT_EQ(probe.class_name, "QDialog");  // the scrolling view, not a message box as tall as the text
-  // Whole: the view only breaks the one long line into shorter ones.
-  EXPECT_EQ(probe.text.remove(QLatin1Char('\n')), "生成数量必须是整数: '" + QString(1 << 20, QLatin1Char('x')) + "\\u200b'");
+  // Whole and exact: the view wraps the one long line visually only.
+  EXPECT_EQ(probe.text, "生成数量必须是整数: '" + QString(1 << 20, QLatin1Char('x')) + "\\u200b'");
   EXPECT_EQ(probe.button, "确定");
   EXPECT_LE(probe.size.width(), probe.screen.width());
   EXPECT_LE(probe.size.height(), probe.screen.height());
   EXPECT_EQ(root.findChild<QLineEdit*>("var_count")->text(), pasted);  // not cut by the entry
+}
+
+TEST(window_real_dialog_test, long_unbroken_texts_are_shown_whole) {
+  QWidget root;
+  lcg_app::LCGApp app(&root);
+  root.show();
+  struct Row {
+    const char* entry;
+    QString text;
+    QString message;
+    const char* dialog;
+  };
+  const QString count = QString(60, QLatin1Char('1')) + QString(120, QLatin1Char('a')) + "END";
+  const QString seed = QString(200, QLatin1Char('z'));
+  const Row rows[] = {
+      {"var_count", count, "生成数量必须是整数: '" + count + "'", "QDialog"},
+      {"var_seed", seed, "invalid literal for an integer in base 10: '" + seed.left(199), "QDialog"},
+      {"var_count", "abc", "生成数量必须是整数: 'abc'", "QMessageBox"},
+      {"var_count", "1000001", "生成数量不能大于 1000000: 1000001", "QMessageBox"},
+  };
+  for (const auto& row : rows) {
+    root.findChild<QLineEdit*>(row.entry)->setText(row.text);
+    ModalProbe probe;
+    probe.arm();
+    root.findChild<QPushButton*>("generate")->click();
+    EXPECT_EQ(probe.class_name, row.dialog) << row.message.toStdString();
+    EXPECT_EQ(probe.text, row.message);
+    EXPECT_LE(probe.size.width(), probe.screen.width());
+    root.findChild<QLineEdit*>("var_count")->setText("100");
+    root.findChild<QLineEdit*>("var_seed")->setText("985965");
+  }
 }
 
 TEST_F(window_test, repeated_runs_do_not_grow_memory) {
