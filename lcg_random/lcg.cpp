@@ -20,8 +20,8 @@ double LCG::next_01() {
   return static_cast<double>(_x) / static_cast<double>(M);
 }
 
-std::int64_t LCG::next_int(std::int64_t lo, std::int64_t hi) {
-  const double u = next_01();
+std::int64_t LCG::value_at(std::uint64_t state, std::int64_t lo, std::int64_t hi) {
+  const double u = static_cast<double>(state) / static_cast<double>(M);
   // All integer arithmetic is unsigned (mod 2^64), so no bound can overflow.
   const auto ulo = static_cast<std::uint64_t>(lo);
   const auto uhi = static_cast<std::uint64_t>(hi);
@@ -46,6 +46,53 @@ std::vector<std::int64_t> LCG::next_batch(std::int64_t count, std::int64_t lo, s
   out.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) out.push_back(next_int(lo, hi));
   return out;
+}
+
+std::vector<std::int64_t> LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {
+  std::vector<std::int64_t> out;
+  if (count <= 0) return out;
+  if (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi))
+    throw std::invalid_argument("count exceeds the distinct values the range can yield");
+  out.reserve(static_cast<std::size_t>(count));
+  for_each_unique(count, lo, hi, [&out](std::int64_t v) { out.push_back(v); });
+  return out;
+}
+
+void LCG::discard(std::uint64_t n) {
+  // The state's order is M - 1 (A is a primitive root), so A^n = A^(n mod (M-1)).
+  std::uint64_t e = n % (M - 1);
+  std::uint64_t base = A;
+  std::uint64_t factor = 1;
+  while (e > 0) {  // operands stay below M < 2^27, so products fit 64 bits
+    if (e & 1) factor = factor * base % M;
+    base = base * base % M;
+    e >>= 1;
+  }
+  _x = _x * factor % M;
+}
+
+// Why these numbers. The k-th step lands on state x, and the state runs
+// through every x in 1..M-1 once per period, so the distinct values of a
+// period are those of t(x) = trunc(fl(fl(x / M) * s)) over x = 1..M-1, with
+// s = hi - lo + 1. Correct rounding is monotone, so t never decreases in x,
+// and each rounding errs by a factor of at most 1 + 2^-53: the computed
+// product is x*s/M within e <= (x*s/M) * 2^-52 < s * 2^-52.
+//  - s <= M - 5: t(1) = 0 (s/M < 1 - 1/M, far from 1 next to e), and
+//    t(M-1) = s - 1 (the exact s - s/M lies s/M - e above s - 1 and below s).
+//    Between neighbours the exact product grows by s/M <= 1 - 5/M, and the
+//    computed one by less than s/M + 2e < 1 - 5/M + 2*M*2^-52 < 1, so t grows
+//    by 0 or 1 at each step and, being monotone, takes every value 0..s-1.
+//  - s >= M + 5: the computed step exceeds s/M - 2e = s*(1/M - 2^-51) >= 1,
+//    so t grows at every step: M - 1 states give M - 1 distinct values.
+//  - M - 4 <= s <= M + 4: the bounds above are too loose, and a brute force
+//    over one period (in the tests) counts s values below M, M - 1 above it,
+//    and 95241491 at s = M, where rounding makes some neighbours meet.
+std::uint64_t unique_capacity(std::int64_t lo, std::int64_t hi) {
+  const std::uint64_t s = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+  if (s == 0) return M - 1;  // 2^64 values
+  if (s < M) return s;
+  if (s == M) return 95241491;
+  return M - 1;
 }
 
 }  // namespace lcg_random

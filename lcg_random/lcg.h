@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
+#include "distinct.h"
 #include "int_text.h"
 
 namespace lcg_random {
@@ -36,12 +38,36 @@ class LCG {
   // The span is exact for any pair of 64-bit bounds (up to 2^64), and for
   // lo <= hi the result always lies in lo..hi. For hi < lo the same formula
   // applies with its negative span (results between hi + 2 and lo).
-  std::int64_t next_int(std::int64_t lo = 1, std::int64_t hi = RANGE_HI);
+  std::int64_t next_int(std::int64_t lo = 1, std::int64_t hi = RANGE_HI) {
+    _x = (A * _x) % M;  // A * x < 2^44: the unsigned 64-bit product is exact
+    return value_at(_x, lo, hi);
+  }
+
+  // The value that next_int(lo, hi) gives when its step lands on state
+  // (1..M-1): lo + trunc(double(state) / double(M) * double(hi - lo + 1)).
+  static std::int64_t value_at(std::uint64_t state, std::int64_t lo, std::int64_t hi);
 
   // count results of next_int(lo, hi) in the order drawn; empty (and the
   // state unchanged) for count <= 0.
   std::vector<std::int64_t> next_batch(std::int64_t count, std::int64_t lo = 1,
                                        std::int64_t hi = RANGE_HI);
+
+  // count distinct results of next_int(lo, hi) in first-drawn order: draws
+  // until count distinct values are held, dropping repeats (which still
+  // advance the state). Empty for count <= 0. Requires lo <= hi and throws
+  // std::invalid_argument, before drawing, when count exceeds
+  // unique_capacity(lo, hi), since the draw would never end.
+  std::vector<std::int64_t> next_unique_batch(std::int64_t count, std::int64_t lo = 1,
+                                              std::int64_t hi = RANGE_HI);
+
+  // The same draw, handing each new value to sink(v) as it is found; the one
+  // loop behind every no-repeat batch.
+  template <typename Sink>
+  void for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, Sink&& sink);
+
+  // Advances the state by n steps at once (A^n mod M), as n calls of next_01
+  // would, in time logarithmic in n.
+  void discard(std::uint64_t n);
 
   // The current state, 1..M-1.
   std::uint64_t x() const { return _x; }
@@ -51,5 +77,26 @@ class LCG {
 
   std::uint64_t _x;
 };
+
+// How many distinct values next_int(lo, hi) yields within one period (lo <= hi),
+// hence the largest count a no-repeat draw can reach: the span itself up to
+// M - 1 values, M - 1 for wider ranges, and fewer for a span of exactly M.
+std::uint64_t unique_capacity(std::int64_t lo, std::int64_t hi);
+
+template <typename Sink>
+void LCG::for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, Sink&& sink) {
+  if (count <= 0) return;
+  if (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi))
+    throw std::invalid_argument("count exceeds the distinct values the range can yield");
+  // Ends: every one of the unique_capacity values comes within one period.
+  DistinctSet seen(lo, hi);
+  for (std::int64_t found = 0; found < count;) {
+    const std::int64_t v = next_int(lo, hi);
+    if (seen.insert(v)) {
+      sink(v);
+      ++found;
+    }
+  }
+}
 
 }  // namespace lcg_random

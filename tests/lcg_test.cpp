@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,89 @@ TEST(lcg_test, entropy_seeding) {
   int same = 0;
   for (int i = 0; i < 3; ++i) same += LCG().next_batch(4) == LCG().next_batch(4);
   EXPECT_LT(same, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Distinct values of value_at(x, 0, span - 1) over one period, counted by
+// walking the states in order; valid because value_at is monotone in the
+// state, which the walk checks as it goes.
+std::uint64_t distinct_in_a_period(std::uint64_t span) {
+  const auto hi = static_cast<std::int64_t>(span - 1);
+  std::int64_t prev = LCG::value_at(1, 0, hi);
+  std::uint64_t distinct = 1;
+  for (std::uint64_t x = 2; x < lcg_random::M; ++x) {
+    const std::int64_t t = LCG::value_at(x, 0, hi);
+    if (t < prev) ADD_FAILURE() << "not monotone at span " << span << ", state " << x;
+    distinct += t != prev;
+    prev = t;
+  }
+  return distinct;
+}
+
+TEST(lcg_test, unique_capacity_at_the_edge_spans_by_brute_force) {
+  constexpr std::uint64_t M = lcg_random::M;
+  for (std::uint64_t span = M - 5; span <= M + 5; ++span) {
+    const std::uint64_t counted = distinct_in_a_period(span);
+    EXPECT_EQ(lcg_random::unique_capacity(1, static_cast<std::int64_t>(span)), counted) << "span " << span;
+  }
+  EXPECT_EQ(lcg_random::unique_capacity(1, static_cast<std::int64_t>(M)), 95241491u);
+}
+
+TEST(lcg_test, unique_capacity_elsewhere) {
+  EXPECT_EQ(lcg_random::unique_capacity(5, 5), 1u);
+  EXPECT_EQ(lcg_random::unique_capacity(1, 99999999), 99999999u);
+  EXPECT_EQ(lcg_random::unique_capacity(-10, 10), 21u);
+  EXPECT_EQ(lcg_random::unique_capacity(1, I64_MAX), lcg_random::M - 1);
+  EXPECT_EQ(lcg_random::unique_capacity(I64_MIN, I64_MAX), lcg_random::M - 1);  // span 2^64
+}
+
+TEST(lcg_test, unique_batches) {
+  // The window's rule: 2, 1, 1, 2, 3, ... keeps 2, 1, 3.
+  EXPECT_EQ(seeded("985965").next_unique_batch(3, 1, 3), (std::vector<std::int64_t>{2, 1, 3}));
+  EXPECT_EQ(seeded("985965").next_unique_batch(0, 1, 3), std::vector<std::int64_t>{});
+  EXPECT_THROW(seeded("1").next_unique_batch(4, 1, 3), std::invalid_argument);
+
+  // The whole of a range, and wide ranges through the hashed set, agree with
+  // a plain filter of the generator's stream.
+  struct Row {
+    std::int64_t count, lo, hi;
+  };
+  const Row rows[] = {{1000, 1, 1000}, {5000, 1, 1 << 20}, {3000, 0, 2000000000000}, {3000, I64_MIN, I64_MAX},
+                      {2000, -1, 5000}};
+  for (const auto& row : rows) {
+    LCG plain = seeded("12345");
+    std::vector<std::int64_t> expected;
+    while (expected.size() < static_cast<std::size_t>(row.count)) {
+      const std::int64_t v = plain.next_int(row.lo, row.hi);
+      if (std::find(expected.begin(), expected.end(), v) == expected.end()) expected.push_back(v);
+    }
+    LCG g = seeded("12345");
+    EXPECT_EQ(g.next_unique_batch(row.count, row.lo, row.hi), expected) << row.lo << ".." << row.hi;
+    EXPECT_EQ(g.x(), plain.x()) << "repeats advance the state too";
+  }
+}
+
+TEST(lcg_test, discard_jumps_ahead) {
+  constexpr std::uint64_t PERIOD = lcg_random::M - 1;
+  for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{1000}}) {
+    LCG stepped = seeded("985965");
+    for (std::uint64_t i = 0; i < n; ++i) stepped.next_01();
+    LCG jumped = seeded("985965");
+    jumped.discard(n);
+    EXPECT_EQ(jumped.x(), stepped.x()) << n;
+    jumped = seeded("985965");
+    jumped.discard(n + PERIOD);  // a whole period comes back to the start
+    EXPECT_EQ(jumped.x(), stepped.x()) << n;
+  }
+  // From state 1 the state after n steps is A^n mod M (Python's pow).
+  LCG far = seeded("1");
+  far.discard(std::uint64_t{1} << 62);
+  EXPECT_EQ(far.x(), 54716784u);
+  far.discard(~std::uint64_t{0});
+  EXPECT_EQ(far.x(), 65129562u);
 }
 
 }  // namespace

@@ -36,6 +36,32 @@ std::string error_of(const Texts& t) {
   return "(no error)";
 }
 
+TEST(params_test, each_error_names_the_entry_to_correct) {
+  using lcg_app::Field;
+  struct Row {
+    Texts texts;
+    Field field;
+  };
+  const Row rows[] = {
+      {with([](Texts& t) { t.count = "abc"; }), Field::count},
+      {with([](Texts& t) { t.count = ""; }), Field::count},
+      {with([](Texts& t) { t.lo = "0"; }), Field::lo},
+      {with([](Texts& t) { t.hi = "x"; }), Field::hi},
+      {with([](Texts& t) { t.lo = "500", t.hi = "100"; }), Field::lo},
+      {with([](Texts& t) { t.seed = "1e5"; }), Field::seed},
+      {with([](Texts& t) { t.seed = repeat("1", 4301); }), Field::seed},
+      {with([](Texts& t) { t.count = "11", t.lo = "1", t.hi = "10"; }), Field::count},
+  };
+  for (const auto& row : rows) {
+    try {
+      read(row.texts);
+      ADD_FAILURE() << "no error for count " << row.texts.count;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.field, row.field) << e.what();
+    }
+  }
+}
+
 TEST(params_test, messages_of_the_first_problem) {
   struct Row {
     Texts texts;

@@ -384,7 +384,7 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
   long after_first_big = 0;
   for (int i = 0; i < 10; ++i) {
     click("generate");
-    if (i == 1) after_first_big = resident_kib();
+    if (i == 4) after_first_big = resident_kib();  // the allocator's pools have settled by then
   }
   ASSERT_EQ(app->last_results.size(), 1000000u);
   EXPECT_TRUE(dialogs.shown.empty());

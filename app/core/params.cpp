@@ -20,6 +20,15 @@ std::string_view first_chars(std::string_view text, std::size_t max_chars) {
   return text.substr(0, pos);
 }
 
+// _read_int for the given entry, its failure marked with that entry.
+IntText read_field(Field field, std::string_view var, std::string_view name, std::int64_t lo, std::int64_t hi) {
+  try {
+    return _read_int(var, name, lo, hi);
+  } catch (const InputError& e) {
+    throw InputError(e.what(), field);
+  }
+}
+
 }  // namespace
 
 std::string_view trim_entry(std::string_view text) {
@@ -54,11 +63,11 @@ GenerateParams read_params(std::string_view count_text, std::string_view lo_text
                            std::string_view seed_text, bool allow_dup) {
   GenerateParams p;
   // The bounds checks leave every value well inside 64 bits.
-  p.count = *_read_int(count_text, "生成数量", 1, MAX_N).to_int64();
-  p.lo = *_read_int(lo_text, "范围下界", GLOBAL_LO, GLOBAL_HI).to_int64();
-  p.hi = *_read_int(hi_text, "范围上界", GLOBAL_LO, GLOBAL_HI).to_int64();
+  p.count = *read_field(Field::count, count_text, "生成数量", 1, MAX_N).to_int64();
+  p.lo = *read_field(Field::lo, lo_text, "范围下界", GLOBAL_LO, GLOBAL_HI).to_int64();
+  p.hi = *read_field(Field::hi, hi_text, "范围上界", GLOBAL_LO, GLOBAL_HI).to_int64();
   if (p.lo > p.hi)
-    throw InputError("范围下界(" + std::to_string(p.lo) + ")不能大于上界(" + std::to_string(p.hi) + ")");
+    throw InputError("范围下界(" + std::to_string(p.lo) + ")不能大于上界(" + std::to_string(p.hi) + ")", Field::lo);
   p.allow_dup = allow_dup;
 
   const std::string_view seed = trim_entry(seed_text);
@@ -66,10 +75,12 @@ GenerateParams read_params(std::string_view count_text, std::string_view lo_text
     const auto parsed = lcg_random::parse_int_text(seed);
     if (parsed.error == lcg_random::ParseError::too_many_digits)
       throw InputError("Integer text exceeds the limit of " + std::to_string(IntText::MAX_DIGITS) +
-                       " digits: it has " + std::to_string(parsed.digit_count) + " digits");
+                       " digits: it has " + std::to_string(parsed.digit_count) + " digits",
+                       Field::seed);
     if (!parsed.ok())
       throw InputError("invalid literal for an integer in base 10: " +
-                       str(first_chars(lcg_random::quote_text(seed), 200)));
+                       str(first_chars(lcg_random::quote_text(seed), 200)),
+                     Field::seed);
     p.seed = *parsed.value;
   }
 
@@ -77,7 +88,8 @@ GenerateParams read_params(std::string_view count_text, std::string_view lo_text
     const std::int64_t capacity = p.hi - p.lo + 1;
     if (p.count > capacity)
       throw InputError("去重模式下数量(" + std::to_string(p.count) + ")超过区间容量(" + std::to_string(capacity) +
-                       ")，无法全部不重复");
+                       ")，无法全部不重复",
+                       Field::count);
   }
   return p;
 }

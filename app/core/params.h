@@ -26,10 +26,16 @@ struct GenerateParams {
   std::optional<lcg_random::IntText> seed;  // absent: seed from entropy
 };
 
-// A failed check; what() is the complete message for the user, in UTF-8.
+// The entries whose text a message can be about.
+enum class Field { none, count, lo, hi, seed };
+
+// A failed check; what() is the complete message for the user, in UTF-8, and
+// field the entry to correct (none when no single entry is at fault).
 class InputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit InputError(const std::string& message, Field field = Field::none)
+      : std::runtime_error(message), field(field) {}
+  Field field;
 };
 
 // Strips the integer syntax's white space plus U+001C..U+001F from both ends.

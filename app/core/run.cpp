@@ -3,35 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <memory>
-
+#include "distinct.h"
 #include "lcg.h"
 
 namespace lcg_app {
 
 namespace {
-
-// One bit per value of lo..hi: the membership test of the no-duplicates loop
-// and the distinct count. Spans are at most GLOBAL_HI, so at most 12.5 MB.
-class Bitmap {
- public:
-  Bitmap(std::int64_t lo, std::int64_t hi)
-      : _lo(lo), _words(new std::uint64_t[static_cast<std::size_t>((hi - lo) / 64 + 1)]()) {}
-
-  // Sets the bit of v; true when it was not set before.
-  bool insert(std::int64_t v) {
-    const auto i = static_cast<std::uint64_t>(v - _lo);
-    std::uint64_t& word = _words[i / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    const bool fresh = (word & bit) == 0;
-    word |= bit;
-    return fresh;
-  }
-
- private:
-  std::int64_t _lo;
-  std::unique_ptr<std::uint64_t[]> _words;
-};
 
 void append_int(std::string& out, std::int64_t v) {
   char buf[24];
@@ -41,20 +18,15 @@ void append_int(std::string& out, std::int64_t v) {
 
 }  // namespace
 
+std::vector<std::int64_t> draw_values(const GenerateParams& p, lcg_random::LCG& gen) {
+  // The parameters keep count <= hi - lo + 1 <= GLOBAL_HI, within what one
+  // period yields, so the no-repeat draw ends.
+  return p.allow_dup ? gen.next_batch(p.count, p.lo, p.hi) : gen.next_unique_batch(p.count, p.lo, p.hi);
+}
+
 std::vector<std::int64_t> draw_values(const GenerateParams& p) {
   lcg_random::LCG gen = p.seed ? lcg_random::LCG(*p.seed) : lcg_random::LCG();
-  if (p.allow_dup) return gen.next_batch(p.count, p.lo, p.hi);
-
-  // Terminates: count <= hi - lo + 1, and within one period the generator
-  // yields every value of any range the parameters allow.
-  std::vector<std::int64_t> values;
-  values.reserve(static_cast<std::size_t>(p.count));
-  Bitmap seen(p.lo, p.hi);
-  while (values.size() < static_cast<std::size_t>(p.count)) {
-    const std::int64_t v = gen.next_int(p.lo, p.hi);
-    if (seen.insert(v)) values.push_back(v);
-  }
-  return values;
+  return draw_values(p, gen);
 }
 
 std::string format_ms(double seconds) {
@@ -65,10 +37,13 @@ std::string format_ms(double seconds) {
 
 RunResult run_generation(const GenerateParams& p) {
   const auto t0 = std::chrono::steady_clock::now();
-  std::vector<std::int64_t> values = draw_values(p);
+  lcg_random::LCG gen = p.seed ? lcg_random::LCG(*p.seed) : lcg_random::LCG();
+  const std::uint64_t start_state = gen.x();
+  std::vector<std::int64_t> values = draw_values(p, gen);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0;
 
   RunResult r;
+  r.start_state = start_state;
   r.last_seed = p.seed ? p.seed->canonical() : "系统熵真随机";
 
   // The numbered text of all values; the display is its first MAX_DISPLAY lines.
@@ -90,8 +65,9 @@ RunResult run_generation(const GenerateParams& p) {
 
   std::int64_t unique = p.count;
   if (p.allow_dup) {
-    Bitmap seen(p.lo, p.hi);
-    unique = std::count_if(values.begin(), values.end(), [&](std::int64_t v) { return seen.insert(v); });
+    lcg_random::DistinctSet seen(p.lo, p.hi);
+    for (const std::int64_t v : values) seen.insert(v);
+    unique = static_cast<std::int64_t>(seen.size());
   }
   const auto [min_it, max_it] = std::minmax_element(values.begin(), values.end());
   r.status_text = "生成 " + std::to_string(p.count) + " 个 [ " + std::to_string(p.lo) + ", " + std::to_string(p.hi) +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lcg.h"
 #include "params.h"
 
 namespace lcg_app {
@@ -20,12 +21,19 @@ struct RunResult {
   std::string last_seed;     // the seed as entered (canonical), or 系统熵真随机
   std::string display_text;  // the first MAX_DISPLAY lines, plus a note when cut
   std::string status_text;   // the one-line summary for the status bar
+  // The generator's state before the first draw, 1..M-1: typed as the seed,
+  // it repeats the run (also one seeded from entropy).
+  std::uint64_t start_state = 0;
 };
 
-// Draws from a fresh generator: next_batch when duplicates are allowed,
-// otherwise draws until count distinct values are held (in first-drawn order).
-// Throws lcg_random::EntropyError, before anything is drawn, when the seed is
-// absent and the system cannot supply one.
+// Draws the run's values from gen: next_batch when duplicates are allowed,
+// otherwise the generator's no-repeat draw (count distinct values, in
+// first-drawn order).
+std::vector<std::int64_t> draw_values(const GenerateParams& p, lcg_random::LCG& gen);
+
+// The same from a fresh generator with the run's seed. Throws
+// lcg_random::EntropyError, before anything is drawn, when the seed is absent
+// and the system cannot supply one.
 std::vector<std::int64_t> draw_values(const GenerateParams& p);
 
 // Runs the whole stage: times construction and drawing, then builds the texts.
