@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,8 +98,11 @@ void Dialogs::info(QWidget* parent, const QString& title, const QString& text) {
   show_message(parent, QMessageBox::Information, title, text);
 }
 
-QString Dialogs::save_path(QWidget* parent) {
+QString Dialogs::save_path(QWidget* parent, const QString& start) {
   QFileDialog dialog(parent);
+  const QFileInfo where(start);
+  dialog.setDirectory(where.absolutePath());
+  dialog.selectFile(where.fileName());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("txt"));

@@ -17,8 +17,9 @@ class Dialogs {
   // A modal information box with one button.
   virtual void info(QWidget* parent, const QString& title, const QString& text);
   // The system's save dialog (default suffix txt, text files first, then all
-  // files; asks before replacing a file). The chosen path, or empty when cancelled.
-  virtual QString save_path(QWidget* parent);
+  // files; asks before replacing a file), opened at start: a folder and a
+  // suggested file name. The chosen path, or empty when cancelled.
+  virtual QString save_path(QWidget* parent, const QString& start);
 };
 
 }  // namespace lcg_app

@@ -1,8 +1,10 @@
 #include "lcg_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,11 +13,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -47,6 +53,30 @@ QFont result_font() {
   return font;
 }
 
+// A label that shows as much of its text as fits and marks a cut with "…";
+// text() stays whole.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    painter.drawText(room, static_cast<int>(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+  }
+};
+
+// The folder the save dialog first opens: the user's documents, else home.
+QString first_save_dir() {
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!docs.isEmpty() && QFileInfo(docs).isDir()) return docs;
+  return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+const QString SUGGESTED_FILE = QStringLiteral("随机数.txt");
+
 }  // namespace
 
 LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
@@ -66,23 +96,46 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   _build_params();
   _build_result();
   _build_status();
+
+  _save_dir = first_save_dir();
+  auto* save_key = new QShortcut(QKeySequence::Save, root);
+  connect(save_key, &QShortcut::activated, this, [this] { _guarded(&LCGApp::on_save); });
 }
 
 LCGApp::~LCGApp() = default;
 
-QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars) {
+QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars, int digits) {
   auto* edit = new QLineEdit(text);
   edit->setObjectName(QString::fromLatin1(name));
   // Qt's default cap of 32767 characters would cut a long paste silently;
   // the checks report such a text whole instead.
   edit->setMaxLength(std::numeric_limits<int>::max());
-  // Width in average characters of the entry's font, plus the frame.
+  // Digits are often wider than the font's average character, so the widest
+  // allowed value is measured in the widest digit.
+  const QFontMetrics fm = edit->fontMetrics();
+  int widest_digit = 0;
+  for (char d = '0'; d <= '9'; ++d) widest_digit = std::max(widest_digit, fm.horizontalAdvance(QLatin1Char(d)));
+  const int text_width = std::max(fm.averageCharWidth() * chars, widest_digit * digits);
+  // Plus the frame and the line edit's own inner margins.
   QStyleOptionFrame opt;
   opt.initFrom(edit);
-  const QFontMetrics fm = edit->fontMetrics();
-  const QSize content(fm.averageCharWidth() * chars + 4, fm.height());
+  const QMargins margins = edit->textMargins();
+  const QSize content(text_width + 4 + margins.left() + margins.right(), fm.height());
   edit->setFixedWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, content, edit).width());
+  // Return or Enter in any entry runs Generate.
+  connect(edit, &QLineEdit::returnPressed, this, [this] { _guarded(&LCGApp::on_generate); });
   return edit;
+}
+
+QLineEdit* LCGApp::_entry_of(Field field) const {
+  switch (field) {
+    case Field::count: return var_count;
+    case Field::lo: return var_lo;
+    case Field::hi: return var_hi;
+    case Field::seed: return var_seed;
+    case Field::none: break;
+  }
+  return nullptr;
 }
 
 void LCGApp::_build_params() {
@@ -91,31 +144,43 @@ void LCGApp::_build_params() {
   rows->setContentsMargins(8, 8, 8, 8);
   rows->setSpacing(0);
 
-  var_count = _entry("var_count", QStringLiteral("100"), 10);
-  var_seed = _entry("var_seed", QStringLiteral("985965"), 14);
-  var_lo = _entry("var_lo", QStringLiteral("100000"), 10);
-  var_hi = _entry("var_hi", QStringLiteral("999999"), 10);
+  // Widest allowed values: a count of 7 digits, bounds of 8; the seed has no
+  // bound and gets its 14 characters.
+  var_count = _entry("var_count", QStringLiteral("100"), 10, 7);
+  var_seed = _entry("var_seed", QStringLiteral("985965"), 14, 14);
+  var_lo = _entry("var_lo", QStringLiteral("100000"), 10, 8);
+  var_hi = _entry("var_hi", QStringLiteral("999999"), 10, 8);
   var_allow_dup = new QCheckBox(QStringLiteral("允许重复"));
   var_allow_dup->setObjectName(QStringLiteral("var_allow_dup"));
+  // What a screen reader announces for each entry (the labels are buddies too).
+  var_count->setAccessibleName(QStringLiteral("生成数量"));
+  var_seed->setAccessibleName(QStringLiteral("种子(留空=真随机)"));
+  var_lo->setAccessibleName(QStringLiteral("范围下界"));
+  var_hi->setAccessibleName(QStringLiteral("范围上界"));
+  const auto label_for = [](const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+  };
 
   auto* row1 = new QHBoxLayout;
   row1->setSpacing(0);
-  row1->addWidget(new QLabel(QStringLiteral("生成数量:")));
+  row1->addWidget(label_for(QStringLiteral("生成数量:"), var_count));
   row1->addSpacing(4);
   row1->addWidget(var_count);
   row1->addSpacing(16);
-  row1->addWidget(new QLabel(QStringLiteral("种子(留空=真随机):")));
+  row1->addWidget(label_for(QStringLiteral("种子(留空=真随机):"), var_seed));
   row1->addSpacing(4);
   row1->addWidget(var_seed);
   row1->addStretch(1);
 
   auto* row2 = new QHBoxLayout;
   row2->setSpacing(0);
-  row2->addWidget(new QLabel(QStringLiteral("范围:")));
+  row2->addWidget(label_for(QStringLiteral("范围:"), var_lo));
   row2->addSpacing(4);
   row2->addWidget(var_lo);
   row2->addSpacing(2);
-  row2->addWidget(new QLabel(QStringLiteral("~")));
+  row2->addWidget(label_for(QStringLiteral("~"), var_hi));
   row2->addSpacing(2);
   row2->addWidget(var_hi);
   row2->addSpacing(16);
@@ -137,6 +202,7 @@ void LCGApp::_build_params() {
   for (const auto& b : buttons) {
     auto* button = new QPushButton(b.text);
     button->setObjectName(QString::fromLatin1(b.name));
+    button->setAutoDefault(true);  // Return or Enter on the focused button presses it
     connect(button, &QPushButton::clicked, this, [this, handler = b.handler] { _guarded(handler); });
     row3->addWidget(button);
     row3->addSpacing(8);
@@ -167,6 +233,7 @@ void LCGApp::_build_result() {
   txt->setLineWidth(1);
   txt->setFont(result_font());
   txt->setUndoRedoEnabled(false);
+  txt->setAccessibleName(QStringLiteral("生成结果"));
 
   auto* frame = new QVBoxLayout;
   frame->setContentsMargins(10, 6, 10, 6);
@@ -175,14 +242,35 @@ void LCGApp::_build_result() {
 }
 
 void LCGApp::_build_status() {
-  var_status = new QLabel(READY_STATUS);
+  // The sunken border outside, the 8/4-pixel padding inside it.
+  auto* bar = new QFrame;
+  bar->setObjectName(QStringLiteral("status_bar"));
+  bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* padding = new QHBoxLayout(bar);
+  padding->setContentsMargins(8, 4, 8, 4);
+  var_status = new ElidedLabel(READY_STATUS);
   var_status->setObjectName(QStringLiteral("var_status"));
-  var_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  var_status->setAccessibleName(QStringLiteral("状态栏"));
   var_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  var_status->setContentsMargins(8, 4, 8, 4);
-  // A long status line must not widen the window.
+  // A long status line must not widen the window; it is elided instead.
   var_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  _main_layout->addWidget(var_status);
+  var_status->setToolTip(READY_STATUS);
+  padding->addWidget(var_status);
+
+  _copy_seed = new QAction(QStringLiteral("复制种子"), var_status);
+  _copy_seed->setEnabled(false);
+  connect(_copy_seed, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(_repeat_seed); });
+  var_status->addAction(_copy_seed);
+  var_status->setContextMenuPolicy(Qt::ActionsContextMenu);
+  _main_layout->addWidget(bar);
+}
+
+void LCGApp::_set_status(const QString& text) {
+  var_status->setText(text);
+  QString tip = text;
+  if (!_repeat_seed.isEmpty()) tip += QStringLiteral("\n复现此次结果的种子: ") + _repeat_seed;
+  var_status->setToolTip(tip);
 }
 
 void LCGApp::_set_text(const QString& content) {
@@ -197,6 +285,11 @@ void LCGApp::on_generate() {
                          to_utf8(var_seed->text()), var_allow_dup->isChecked());
   } catch (const InputError& e) {
     _dialogs->error(root, QStringLiteral("输入错误"), QString::fromUtf8(e.what()));
+    // Back to the entry at fault, its text selected for retyping.
+    if (QLineEdit* entry = _entry_of(e.field)) {
+      entry->setFocus(Qt::OtherFocusReason);
+      entry->selectAll();
+    }
     return;
   }
   RunResult run;
@@ -211,8 +304,10 @@ void LCGApp::on_generate() {
   last_results = std::move(run.last_results);
   last_text = std::move(run.last_text);
   last_seed = std::move(run.last_seed);
+  _repeat_seed = params.seed ? from_utf8(*last_seed) : QString::number(run.start_state);
+  _copy_seed->setEnabled(true);
   _set_text(from_utf8(run.display_text));
-  var_status->setText(from_utf8(run.status_text));
+  _set_status(from_utf8(run.status_text));
 }
 
 void LCGApp::on_copy() {
@@ -230,12 +325,13 @@ void LCGApp::on_copy() {
 
 void LCGApp::on_save() {
   if (!_has_results()) return;
-  const QString path = _dialogs->save_path(root);
+  const QString path = _dialogs->save_path(root, _save_dir + QLatin1Char('/') + SUGGESTED_FILE);
   if (path.isEmpty()) return;
   if (const auto error = save_text_file(path.toStdString(), last_text)) {
     _dialogs->error(root, QStringLiteral("保存失败"), from_utf8(*error));
     return;
   }
+  _save_dir = QFileInfo(path).absolutePath();
   _dialogs->info(root, QStringLiteral("已保存"),
                  QStringLiteral("已保存 %1 个数(带序号)到:\n%2").arg(last_results.size()).arg(path));
 }
@@ -244,7 +340,7 @@ void LCGApp::on_clear() {
   _set_text(QString());
   last_results.clear();
   last_text.clear();
-  var_status->setText(QStringLiteral("已清空"));
+  _set_status(QStringLiteral("已清空"));
 }
 
 bool LCGApp::_has_results() {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "dialogs.h"
+#include "params.h"
 
 QT_BEGIN_NAMESPACE
+class QAction;
 class QApplication;
 class QCheckBox;
 class QLabel;
@@ -42,6 +44,9 @@ class LCGApp : public QObject {
   void _build_result();
   void _build_status();
   void _set_text(const QString& content);
+  // Sets the status line; its tooltip repeats it whole (the bar may cut it)
+  // and names the seed that repeats the last run.
+  void _set_status(const QString& text);
 
   void on_generate();
   void on_copy();
@@ -52,11 +57,19 @@ class LCGApp : public QObject {
   bool _has_results();
   // Runs a handler so that no exception can leave a Qt slot.
   void _guarded(void (LCGApp::*handler)());
-  QLineEdit* _entry(const char* name, const QString& text, int chars);
+  // An entry at least chars average characters wide and wide enough for
+  // digits of its widest digit.
+  QLineEdit* _entry(const char* name, const QString& text, int chars, int digits);
+  QLineEdit* _entry_of(Field field) const;
 
   std::unique_ptr<Dialogs> _own_dialogs;
   Dialogs* _dialogs;
   QVBoxLayout* _main_layout = nullptr;
+  // The seed that repeats the last run: as entered, or the starting state of
+  // a run seeded from entropy. Empty before the first run.
+  QString _repeat_seed;
+  QAction* _copy_seed = nullptr;
+  QString _save_dir;  // where the save dialog opens
 
   QLineEdit* var_count = nullptr;
   QLineEdit* var_seed = nullptr;

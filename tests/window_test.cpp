@@ -1,11 +1,14 @@
 // The window driven through its real widgets on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFrame>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QFile>
 #include <QLabel>
@@ -33,12 +36,14 @@ class RecordingDialogs : public lcg_app::Dialogs {
   };
   void error(QWidget*, const QString& title, const QString& text) override { shown.push_back({"error", title, text}); }
   void info(QWidget*, const QString& title, const QString& text) override { shown.push_back({"info", title, text}); }
-  QString save_path(QWidget*) override {
+  QString save_path(QWidget*, const QString& start) override {
     ++save_asked;
+    save_start = start;
     return next_path;
   }
   std::vector<Shown> shown;
   QString next_path;
+  QString save_start;
   int save_asked = 0;
 };
 
@@ -244,6 +249,123 @@ TEST_F(window_test, save) {
     EXPECT_EQ(last_dialog().text, row.message);
   }
   EXPECT_EQ(app->last_results.size(), 100u);
+}
+
+TEST_F(window_test, keyboard_use) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  // Return in an entry runs Generate.
+  QTest::keyClick(entry("var_lo"), Qt::Key_Return);
+  EXPECT_EQ(app->last_results.size(), 100u);
+  click("clear");
+  QTest::keyClick(entry("var_seed"), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(app->last_results.size(), 100u);
+  // Return on a focused button presses that button.
+  QTest::keyClick(child<QPushButton>("clear"), Qt::Key_Return);
+  EXPECT_TRUE(app->last_results.empty());
+  QTest::keyClick(child<QPushButton>("generate"), Qt::Key_Return);
+  EXPECT_EQ(app->last_results.size(), 100u);
+  // Ctrl+S saves, as the button does.
+  QTemporaryDir dir;
+  dialogs.next_path = dir.filePath("k.txt");
+  QTest::keySequence(root.get(), QKeySequence::Save);
+  EXPECT_EQ(dialogs.save_asked, 1);
+  EXPECT_TRUE(QFile::exists(dialogs.next_path));
+}
+
+TEST_F(window_test, an_input_error_returns_to_its_entry) {
+  struct Row {
+    const char* entry;
+    const char* text;
+  };
+  const Row rows[] = {{"var_count", "abc"}, {"var_lo", "0"}, {"var_hi", "x"}, {"var_seed", "1e5"}};
+  for (const auto& row : rows) {
+    entry(row.entry)->setText(QString::fromLatin1(row.text));
+    child<QPushButton>("generate")->setFocus();
+    click("generate");
+    EXPECT_EQ(root->focusWidget(), entry(row.entry)) << row.entry;
+    EXPECT_EQ(entry(row.entry)->selectedText(), QString::fromLatin1(row.text)) << row.entry;
+    entry(row.entry)->setText(QString::fromLatin1(row.entry) == "var_seed" ? "985965" : "1");
+  }
+  entry("var_count")->setText("11");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("10");
+  click("generate");  // over capacity: the count is to change
+  EXPECT_EQ(root->focusWidget(), entry("var_count"));
+}
+
+TEST_F(window_test, accessible_names) {
+  const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+  EXPECT_EQ(name(entry("var_count")), "生成数量");
+  EXPECT_EQ(name(entry("var_seed")), "种子(留空=真随机)");
+  EXPECT_EQ(name(entry("var_lo")), "范围下界");
+  EXPECT_EQ(name(entry("var_hi")), "范围上界");
+  EXPECT_EQ(name(child<QCheckBox>("var_allow_dup")), "允许重复");
+  EXPECT_EQ(name(child<QPlainTextEdit>("txt")), "生成结果");
+  EXPECT_EQ(name(child<QLabel>("var_status")), "状态栏");
+}
+
+TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  auto* bar = child<QFrame>("status_bar");
+  auto* label = child<QLabel>("var_status");
+  // The padding lies inside the sunken border.
+  EXPECT_EQ(label->geometry().left(), bar->frameWidth() + 8);
+  EXPECT_EQ(label->geometry().top(), bar->frameWidth() + 4);
+
+  // A run seeded from entropy can be repeated from the seed that the tooltip
+  // names and the context menu copies.
+  entry("var_seed")->setText("");
+  click("generate");
+  const std::string first = app->last_text;
+  ASSERT_EQ(label->actions().size(), 1);
+  QAction* copy_seed = label->actions().front();
+  EXPECT_EQ(copy_seed->text(), "复制种子");
+  copy_seed->trigger();
+  const QString seed = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(label->toolTip().startsWith(status() + "\n复现此次结果的种子: " + seed)) << label->toolTip().toStdString();
+  EXPECT_TRUE(status().contains("种子: 系统熵真随机"));
+  entry("var_seed")->setText(seed);
+  click("generate");
+  EXPECT_EQ(app->last_text, first);
+  EXPECT_EQ(label->toolTip(), status() + "\n复现此次结果的种子: " + seed);
+}
+
+TEST_F(window_test, entries_fit_their_widest_values) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  struct Row {
+    const char* entry;
+    int digits;
+  };
+  for (const Row& row : {Row{"var_count", 7}, Row{"var_lo", 8}, Row{"var_hi", 8}, Row{"var_seed", 14}}) {
+    QLineEdit* e = entry(row.entry);
+    const QFontMetrics fm = e->fontMetrics();
+    for (char d = '0'; d <= '9'; ++d) {
+      const QString widest(row.digits, QLatin1Char(d));
+      e->setText(widest);
+      e->home(false);
+      const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+      e->end(false);
+      // No sideways scrolling: the cursor moved across the whole text.
+      EXPECT_EQ(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start, fm.horizontalAdvance(widest)) << row.entry << " " << d;
+    }
+  }
+}
+
+TEST_F(window_test, save_dialog_opens_where_the_last_save_went) {
+  click("generate");
+  click("save");  // cancelled
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString first = QFileInfo(docs).isDir() ? docs : QDir::homePath();
+  EXPECT_EQ(dialogs.save_start, first + "/随机数.txt");
+  QTemporaryDir dir;
+  dialogs.next_path = dir.filePath("a.txt");
+  click("save");
+  dialogs.next_path.clear();
+  click("save");
+  EXPECT_EQ(dialogs.save_start, QDir(dir.path()).absolutePath() + "/随机数.txt");
 }
 
 void failing_reader(unsigned char*, std::size_t) {
