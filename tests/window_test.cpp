@@ -332,26 +332,36 @@ TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   EXPECT_EQ(label->toolTip(), status() + "\n复现此次结果的种子: " + seed);
 }
 
-TEST_F(window_test, entries_fit_their_widest_values) {
-  root->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+TEST(window_font_test, entries_fit_their_widest_values) {
+  // In this font digits are wider than the average character.
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));  // the X11 default
+  QWidget root;
+  lcg_app::LCGApp app(&root);
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
   struct Row {
     const char* entry;
     int digits;
   };
   for (const Row& row : {Row{"var_count", 7}, Row{"var_lo", 8}, Row{"var_hi", 8}, Row{"var_seed", 14}}) {
-    QLineEdit* e = entry(row.entry);
+    auto* e = root.findChild<QLineEdit*>(row.entry);
     const QFontMetrics fm = e->fontMetrics();
     for (char d = '0'; d <= '9'; ++d) {
       const QString widest(row.digits, QLatin1Char(d));
       e->setText(widest);
       e->home(false);
+      e->repaint();  // the line edit scrolls its text when it paints
       const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
       e->end(false);
+      e->repaint();
       // No sideways scrolling: the cursor moved across the whole text.
-      EXPECT_EQ(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start, fm.horizontalAdvance(widest)) << row.entry << " " << d;
+      EXPECT_EQ(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
+                fm.horizontalAdvance(widest))
+          << row.entry << " " << d;
     }
   }
+  QApplication::setFont(before);
 }
 
 TEST_F(window_test, save_dialog_opens_where_the_last_save_went) {
