@@ -74,3 +74,17 @@ void BM_worst_run_whole_stage(benchmark::State& state) {
 BENCHMARK(BM_worst_run_whole_stage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A few distinct values of the widest window range: the membership set's
+// set-up must cost by the count, not by the range.
+void BM_five_distinct_of_the_widest_range(benchmark::State& state) {
+  lcg_app::GenerateParams p = worst_run();
+  p.count = 5;
+  p.hi = lcg_app::GLOBAL_HI;
+  for (auto _ : state) benchmark::DoNotOptimize(lcg_app::draw_values(p));
+}
+BENCHMARK(BM_five_distinct_of_the_widest_range)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
