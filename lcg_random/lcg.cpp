@@ -43,9 +43,75 @@ std::int64_t LCG::value_at(std::uint64_t state, std::int64_t lo, std::int64_t hi
 std::vector<std::int64_t> LCG::next_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {
   std::vector<std::int64_t> out;
   if (count <= 0) return out;
-  out.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) out.push_back(next_int(lo, hi));
+  out.resize(static_cast<std::size_t>(count));
+  fill(out.data(), out.size(), lo, hi);
   return out;
+}
+
+namespace {
+
+constexpr std::size_t LANES = 16;
+
+// A^LANES mod M: one step of a lane, which skips over the other lanes' draws.
+constexpr std::uint64_t lane_step() {
+  std::uint64_t p = 1;
+  for (std::size_t i = 0; i < LANES; ++i) p = p * A % M;
+  return p;
+}
+constexpr std::uint64_t A_LANES = lane_step();
+
+// x * A_LANES mod M for x < M; the product is below 2^54, exact in 64 bits.
+inline std::uint64_t lane_next(std::uint64_t x) { return x * A_LANES % M; }
+
+}  // namespace
+
+void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi) {
+  if (lo > hi || n < 2 * LANES) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = next_int(lo, hi);
+    return;
+  }
+  // Lane j holds the state of draw k*LANES + j + 1; each lane steps by
+  // A^LANES, so the lanes' multiply-mod chains run side by side. The value
+  // arithmetic is value_at's, operation for operation.
+  std::uint64_t lane[LANES];
+  std::uint64_t x = _x;
+  for (std::size_t j = 0; j < LANES; ++j) lane[j] = x = A * x % M;
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+  const double span_d = span == 0 ? 18446744073709551616.0 : static_cast<double>(span);
+  const double m = static_cast<double>(M);
+  const auto ulo = static_cast<std::uint64_t>(lo);
+  std::uint64_t last = x;  // the state of the latest draw written
+  std::size_t i = 0;
+  if (span != 0 && span <= (std::uint64_t{1} << 31)) {
+    // Products below 2^31: the same operations in 32-bit integer lanes,
+    // which convert to and from double two or four at a time. States are
+    // below 2^27, so each conversion is exact, and truncation is the same.
+    for (; i + LANES <= n; i += LANES) {
+      last = lane[LANES - 1];
+      std::int32_t state32[LANES];
+      std::uint32_t t[LANES];
+      for (std::size_t j = 0; j < LANES; ++j) state32[j] = static_cast<std::int32_t>(lane[j]);
+      for (std::size_t j = 0; j < LANES; ++j)
+        t[j] = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<double>(state32[j]) / m * span_d));
+      for (std::size_t j = 0; j < LANES; ++j) out[i + j] = static_cast<std::int64_t>(ulo + t[j]);
+      for (std::size_t j = 0; j < LANES; ++j) lane[j] = lane_next(lane[j]);
+    }
+  }
+  for (; i + LANES <= n; i += LANES) {
+    last = lane[LANES - 1];
+    for (std::size_t j = 0; j < LANES; ++j) {
+      const double u = static_cast<double>(lane[j]) / m;
+      out[i + j] = static_cast<std::int64_t>(ulo + static_cast<std::uint64_t>(u * span_d));
+      lane[j] = lane_next(lane[j]);
+    }
+  }
+  // The lanes now hold the states of draws i+1 .. i+LANES.
+  for (std::size_t j = 0; i < n; ++i, ++j) {
+    const double u = static_cast<double>(lane[j]) / m;
+    out[i] = static_cast<std::int64_t>(ulo + static_cast<std::uint64_t>(u * span_d));
+    last = lane[j];
+  }
+  _x = last;
 }
 
 std::vector<std::int64_t> LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {

@@ -9,6 +9,7 @@
 //   g.next_int(1, 6);          // a die roll
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -51,6 +52,12 @@ class LCG {
   // state unchanged) for count <= 0.
   std::vector<std::int64_t> next_batch(std::int64_t count, std::int64_t lo = 1,
                                        std::int64_t hi = RANGE_HI);
+
+  // Writes n results of next_int(lo, hi) to out, in the order drawn, and
+  // leaves the state where n calls would. Several steps are in flight at once
+  // (the sequence split into interleaved lanes), so this is the fast way to
+  // draw many values; the values are exactly next_int's.
+  void fill(std::int64_t* out, std::size_t n, std::int64_t lo = 1, std::int64_t hi = RANGE_HI);
 
   // count distinct results of next_int(lo, hi) in first-drawn order: draws
   // until count distinct values are held, dropping repeats (which still

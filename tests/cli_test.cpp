@@ -113,7 +113,21 @@ TEST(cli_test, usage_errors_exit_2_with_nothing_on_stdout) {
       {{"--count", "9223372036854775808"}, "超出 64 位有符号整数范围: 9223372036854775808"},
       {{"--max", "-99999999999999999999"}, "超出 64 位有符号整数范围: -99999999999999999999"},
       {{"--min", "10", "--max", "5"}, "--min (10) 不能大于 --max (5)"},
-      {{"--count", "5", "--seed", "--min"}, "'--seed' 的值不是整数: '--min'"},
+      {{"--count", "5", "--seed", "--min"}, "'--seed' 需要一个值"},
+      {{"--count", "--seed", "5"}, "'--count' 需要一个值"},
+      {{"--seed", "-1_000"}, "'--seed' 需要一个值"},  // underscores need --seed=-1_000
+      {{"-count", "3"}, "未知选项: '-count'（是否想用 '--count'？）"},
+      {{"-\xc3\xa9"}, "未知选项: '-\xc3\xa9'\n"},  // -é named whole
+      {{"-\xe4\xb8\xad"}, "未知选项: '-\xe4\xb8\xad'\n"},
+      {{"-ux"}, "未知选项: '-ux'"},
+      {{"--sk", "-1"}, "'--skip' 的值不能为负: -1"},
+      {{"--width", "1001"}, "'--width' 的值必须在 0 到 1000 之间: 1001"},
+      {{"-w", "-1"}, "'--width' 的值必须在 0 到 1000 之间: -1"},
+      {{"-w"}, "'--width' 需要一个值"},
+      {{"--numbered=1"}, "'--numbered' 不接受值"},
+      {{"--unique", "--count", "11", "--min", "1", "--max", "10"}, "(11)超过区间 [1, 10] 在一个周期内能产生的不同值的个数(10)"},
+      {{"-u", "-n", "95241492", "--min", "1", "--max", "100000007"}, "(95241491)"},
+      {{"-u", "-n", "100000007", "--max", "9223372036854775807"}, "(100000006)"},
   };
   for (const auto& row : rows) {
     const auto r = run(row.args);
@@ -122,6 +136,7 @@ TEST(cli_test, usage_errors_exit_2_with_nothing_on_stdout) {
     EXPECT_EQ(r.out, "") << first;
     EXPECT_EQ(r.err.rfind("用法: lcg_random", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("lcg_random: 错误: " ), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("请用 'lcg_random --help' 查看全部选项。\n")) << r.err;
     EXPECT_NE(r.err.find(row.message), std::string::npos) << first << "\n" << r.err;
   }
 }

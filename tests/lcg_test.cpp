@@ -235,3 +235,25 @@ TEST(lcg_test, discard_jumps_ahead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(lcg_test, fill_matches_next_int_call_for_call) {
+  struct Row {
+    std::size_t n;
+    std::int64_t lo, hi;
+  };
+  const Row rows[] = {{0, 1, 9}, {1, 1, 9}, {15, 1, 99999999}, {16, 1, 99999999}, {17, 100000, 999999},
+                      {1000, 1, 99999999}, {1003, -20, -10}, {999, I64_MIN, I64_MAX}, {100, 10, 5},
+                      {64, 5, 5}, {333, 1, 10000000000}};
+  for (const auto& row : rows) {
+    LCG a = seeded("28606804");
+    LCG b = seeded("28606804");
+    std::vector<std::int64_t> filled(row.n);
+    a.fill(filled.data(), row.n, row.lo, row.hi);
+    for (std::size_t i = 0; i < row.n; ++i) ASSERT_EQ(filled[i], b.next_int(row.lo, row.hi)) << row.n << " at " << i;
+    EXPECT_EQ(a.x(), b.x()) << row.n;
+  }
+}
+
+}  // namespace

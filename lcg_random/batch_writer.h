@@ -1,0 +1,44 @@
+// BatchWriter: the command line's output, formatted into one large buffer and
+// handed to the stream in blocks, so memory stays the same for any count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace lcg_random {
+
+class BatchWriter {
+ public:
+  // numbered: "i v" lines (i from 1, no padding); otherwise each value
+  // right-aligned in width characters. The stream is in text mode, so "\n"
+  // becomes the platform's line break (CR LF on Windows).
+  BatchWriter(std::FILE* out, bool numbered, unsigned width);
+
+  // Appends the lines of values[0..n); false once a write has failed. When
+  // every value lies in 0..99999999 (known from the range) the caller says
+  // so, and the lines are assembled a machine word at a time.
+  bool put(const std::int64_t* values, std::size_t n, bool below_1e8);
+
+  // Writes out what is buffered and flushes the stream; false on failure,
+  // with errno set by the failed call.
+  bool flush();
+
+ private:
+  static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+  bool _drain();
+  // Appends line(p, v) for each value, draining the buffer as it fills.
+  template <typename Line>
+  bool _put_lines(const std::int64_t* values, std::size_t n, Line line);
+
+  std::FILE* _out;
+  bool _numbered;
+  unsigned _width;
+  std::size_t _line_room;  // the most one line may touch
+  std::int64_t _index = 0;
+  std::size_t _used = 0;
+  std::unique_ptr<char[]> _buf;
+};
+
+}  // namespace lcg_random

@@ -1,0 +1,47 @@
+#include "fast_format.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace ff = lcg_random::fast_format;
+
+namespace {
+
+// The reference: std::to_chars, padded on the left.
+std::string reference(std::int64_t v, unsigned width) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+TEST(format_test, padded_values_agree_with_to_chars) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  // Every power of ten and its neighbours, both signs.
+  for (std::int64_t p = 1; p <= 1000000000000000000; p *= 10)
+    for (std::int64_t v : {p - 1, p, p + 1}) values.insert(values.end(), {v, -v});
+  for (unsigned width : {0u, 1u, 8u, 20u, 31u, 32u, 40u}) {
+    for (std::int64_t v : values) {
+      std::vector<char> buf(width + ff::SLACK + 32, '#');
+      char* end = ff::put_padded(buf.data(), v, width);
+      EXPECT_EQ(std::string(buf.data(), end), reference(v, width)) << v << " width " << width;
+    }
+  }
+}
+
+TEST(format_test, decimal_length) {
+  EXPECT_EQ(ff::decimal_length(0), 1u);
+  EXPECT_EQ(ff::decimal_length(9), 1u);
+  EXPECT_EQ(ff::decimal_length(10), 2u);
+  EXPECT_EQ(ff::decimal_length(99999999), 8u);
+  EXPECT_EQ(ff::decimal_length(100000000), 9u);
+  EXPECT_EQ(ff::decimal_length(~std::uint64_t{0}), 20u);
+}
+
+}  // namespace
