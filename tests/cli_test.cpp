@@ -16,6 +16,7 @@
 #include "cli.h"
 #include "entropy.h"
 #include "process.h"
+#include "test_util.h"
 
 extern char** environ;
 
@@ -226,6 +227,95 @@ TEST(cli_test, entropy_failure_is_an_error_with_nothing_printed) {
   EXPECT_EQ(lcg_random::run_cli(3, argv2, out, stderr), 0);
   std::fclose(out);
   EXPECT_STREQ(out2, "77508559\n79605332\n92230280\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) s += a + " ";
+  return s;
+}
+
+TEST(cli_test, output_options) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"--seed", "12345", "-n", "3", "-w", "0"}, "77508559\n79605332\n92230280\n"},
+      {{"--seed", "12345", "-n", "2", "--max", "9", "-w", "1"}, "7\n8\n"},
+      {{"--seed", "12345", "-n", "2", "--max", "9", "--width=20"}, std::string(19, ' ') + "7\n" + std::string(19, ' ') + "8\n"},
+      {{"--seed", "12345", "-n", "2", "--max", "10000000000", "-w", "8"}, "7750855958\n7960533243\n"},
+      {{"--seed", "12345", "-n", "2", "--min", "-20", "--max", "-10", "-w0"}, "-12\n-12\n"},
+      {{"--seed", "985965", "-n", "3", "--min", "1", "--max", "3", "-u", "--numbered"}, "1 2\n2 1\n3 3\n"},
+      {{"--seed", "985965", "-n", "5", "--min", "1", "--max", "3"}, "       2\n       1\n       1\n       2\n       3\n"},
+      {{"--seed", "985965", "-un3", "--min", "1", "--max", "3"}, "       2\n       1\n       3\n"},
+      {{"--seed", "985965", "-n", "2", "--numbered", "-w", "20", "--min", "100000", "--max", "999999"},
+       "1 621793\n2 214146\n"},  // no padding in numbered lines
+      {{"--seed", "12345", "--skip", "2", "-n", "1"}, "92230280\n"},
+      {{"--seed", "12345", "--skip", "0", "-n", "1"}, "77508559\n"},
+      {{"--seed", "12345", "--skip", "100000006", "-n", "1"}, "77508559\n"},  // one whole period
+      {{"--seed", "12345", "-n", "0", "-u"}, ""},
+  };
+  for (const auto& row : rows) {
+    const auto r = run_cli_in_process(row.args);
+    EXPECT_EQ(r.status, 0) << joined(row.args) << r.err;
+    EXPECT_EQ(r.out, row.out) << joined(row.args);
+  }
+}
+
+TEST(cli_test, skip_gives_the_tail_of_a_longer_batch) {
+  const auto whole = run_cli_in_process({"--seed", "777", "-n", "5000", "--min", "-5", "--max", "1000000"});
+  for (const std::string k : {"1", "15", "16", "17", "4095", "4096", "4097", "4999"}) {
+    const std::size_t skipped = std::stoul(k);
+    const auto tail = run_cli_in_process({"--seed", "777", "--skip", k, "-n", std::to_string(5000 - skipped),
+                                          "--min", "-5", "--max", "1000000"});
+    EXPECT_EQ(tail.out, whole.out.substr(skipped * 9)) << k;  // 9 bytes a line here
+  }
+  // Skips past a period and of 2^62 land where the residue lands.
+  const auto far = run_cli_in_process({"--seed", "777", "--skip", "4611686018427387904", "-n", "3"});
+  const auto near = run_cli_in_process({"--seed", "777", "--skip", "26243402", "-n", "3"});  // 2^62 mod (M-1)
+  EXPECT_EQ(far.out, near.out);
+  const auto past = run_cli_in_process({"--seed", "777", "--skip", "100000010", "-n", "3"});
+  const auto four = run_cli_in_process({"--seed", "777", "--skip", "4", "-n", "3"});
+  EXPECT_EQ(past.out, four.out);
+}
+
+TEST(cli_test, print_seed_repeats_an_entropy_run) {
+  const auto a = run_cli_in_process({"--print-seed", "-n", "20", "-u", "--max", "50"});
+  ASSERT_EQ(a.status, 0);
+  ASSERT_TRUE(a.err.ends_with("\n")) << a.err;
+  const std::string seed = a.err.substr(0, a.err.size() - 1);
+  const long state = std::stol(seed);
+  EXPECT_GE(state, 1);
+  EXPECT_LE(state, 100000006);
+  const auto b = run_cli_in_process({"--seed", seed, "-n", "20", "-u", "--max", "50"});
+  EXPECT_EQ(b.out, a.out);
+  // A fixed seed is named as given.
+  EXPECT_EQ(run_cli_in_process({"--print-seed", "--seed=-0_5", "-n", "1"}).err, "-5\n");
+}
+
+TEST(cli_test, help_version_and_their_write_errors) {
+  const auto help = run_cli_in_process({"--help"});
+  for (const char* text : {"-n, --count=COUNT", "-u, --unique", "--numbered", "-w, --width=WIDTH", "--skip=N",
+                           "--print-seed", "--version", "整数写法:", "退出状态:", "man lcg_random"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  EXPECT_EQ(run_cli_in_process({"--version"}).out.rfind("lcg_random ", 0), 0u);
+  for (const char* opt : {"--help", "--version"}) {
+    const auto r = run({opt}, "/dev/full");
+    EXPECT_EQ(r.status, 1) << opt;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  }
+}
+
+TEST(cli_test, unique_over_a_wide_range_needs_memory_by_the_count) {
+  const auto r = run_cli_in_process({"--seed", "5", "-u", "--min", "1", "--max", "9223372036854775807", "-n",
+                                     "200000", "-w", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out).size(), 200000u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entropy.h"
+#include "test_util.h"
 
 using lcg_app::GenerateParams;
 using lcg_app::run_generation;
@@ -125,6 +126,35 @@ TEST(run_test, milliseconds_with_two_decimals) {
       {12.3456789, "12345.68"},
   };
   for (const auto& row : rows) EXPECT_EQ(lcg_app::format_ms(row.seconds), row.text) << row.seconds;
+}
+
+}  // namespace
+
+namespace {
+
+// The command line with the window's seed, range, count and mode writes the
+// bytes of the file that the window's Save writes.
+TEST(run_test, command_line_reproduces_window_runs) {
+  std::uint64_t x = 2463534242;  // xorshift: parameter sets spread over the window's limits
+  const auto next = [&x](std::uint64_t bound) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return static_cast<std::int64_t>(x % bound);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const bool wide = i % 3 == 0;
+    const std::int64_t lo = 1 + next(wide ? 1000 : 99999999);
+    const std::int64_t hi = std::min<std::int64_t>(lcg_app::GLOBAL_HI, lo + next(wide ? 99999999 : 5000));
+    const bool allow_dup = i % 4 == 0;
+    const std::int64_t count = 1 + next(std::min<std::int64_t>(allow_dup ? 3000 : hi - lo + 1, 3000));
+    const std::int64_t seed = next(1000000000) - 500000000;
+    const auto window = run_generation(params(count, lo, hi, allow_dup, seed));
+    std::vector<std::string> args = {"--seed=" + std::to_string(seed), "--min", std::to_string(lo), "--max",
+                                     std::to_string(hi), "--count", std::to_string(count), "--numbered"};
+    if (!allow_dup) args.push_back("--unique");
+    const auto cli = run_cli_in_process(args);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    ASSERT_EQ(cli.out, window.last_text + "\n") << "seed " << seed << " " << lo << ".." << hi << " count " << count;
+  }
 }
 
 }  // namespace
