@@ -53,9 +53,10 @@ bool BatchWriter::put(const std::int64_t* values, std::size_t n, bool below_1e8)
   const unsigned width = _width;
   if (below_1e8 && width == 8) {
     // The default: every line is eight characters and a line feed.
-    static const ff::EightColumns columns;
-    return _put_lines(values, n, [](char* p, std::int64_t v) {
-      ff::store_word(p, columns(static_cast<std::uint64_t>(v)));
+    const ff::Columns& columns = ff::Columns::get();
+    return _put_lines(values, n, [&columns](char* p, std::int64_t v) {
+      unsigned digits;
+      ff::store_word(p, columns.spaced(static_cast<std::uint64_t>(v), digits));
       p[8] = '\n';
       return p + 9;
     });

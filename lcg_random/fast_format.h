@@ -60,84 +60,97 @@ inline void write_digits(char* end, std::uint64_t v) {
 // Room a put_* call may touch past p, whatever it writes: keep this much free.
 inline constexpr unsigned SLACK = 64;
 
-// v < 10^8 as eight ASCII characters in one little-endian word (the first
-// character in the lowest byte), its leading zeros made spaces, the last digit
-// kept for zero. Sets digits to the number of digits.
-inline std::uint64_t eight_chars(std::uint64_t v, unsigned& digits) {
-  // All in one register, lanes of 32, 16 and 8 bits, by multiplications
-  // that are exact for these sizes: n / 100 = n * 10486 >> 20 for n < 10^4,
-  // n / 10 = n * 103 >> 10 for n < 100.
-  const std::uint64_t halves = v / 10000 | (v % 10000) << 32;
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Fu;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;
-  const std::uint64_t values = tens | (pairs - tens * 10) << 8;  // digit values, one a byte
-  // The lowest non-zero byte is the first digit.
-  unsigned lead = values == 0 ? 7 : static_cast<unsigned>(std::countr_zero(values)) / 8;
-  digits = 8 - lead;
-  // Leading bytes become ' ' (0x20), the others '0' + digit.
-  const std::uint64_t leading = (std::uint64_t{1} << (8 * lead)) - 1;
-  return values + 0x3030303030303030u - (0x1010101010101010u & leading);
-}
+inline void store_word(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
-// The eight characters of v < 10^8 right-aligned with spaces, as eight_chars
-// gives them, from two tables of four-character groups (80 KiB, built once):
-// about twice as fast in the command line's default loop.
-class EightColumns {
+inline constexpr char SPACES[] = "                                ";  // 32
+
+// Tables of four-character groups (90 KiB, built on first use), from which a
+// number below 10^8 is assembled as one word of eight characters, the first
+// character in the lowest byte.
+class Columns {
  public:
-  EightColumns() {
+  static const Columns& get() {
+    static const Columns columns;
+    return columns;
+  }
+
+  // v < 10^8 right-aligned in eight characters with spaces (zero as a lone
+  // 0); digits is set to its number of digits.
+  std::uint64_t spaced(std::uint64_t v, unsigned& digits) const {
+    const std::uint64_t hi = v / 10000;
+    const std::uint64_t lo = v % 10000;
+    // Above 9999 the low group keeps its zeros; below, the high group is blank.
+    const std::uint64_t head = hi == 0 ? 0x20202020u : _spaces[hi];
+    const std::uint64_t tail = hi == 0 ? _spaces[lo] : _zeros[lo];
+    digits = hi == 0 ? _length[lo] : 4u + _length[hi];
+    return head | tail << 32;
+  }
+
+  // v < 10^8 in eight characters with leading zeros.
+  std::uint64_t zeroed(std::uint64_t v) const {
+    return static_cast<std::uint64_t>(_zeros[v / 10000]) | static_cast<std::uint64_t>(_zeros[v % 10000]) << 32;
+  }
+
+ private:
+  Columns() {
     for (std::uint32_t n = 0; n < 10000; ++n) {
       char zeros[4] = {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
       char spaces[4];
       std::memcpy(spaces, zeros, 4);
-      for (int i = 0; i < 3 && spaces[i] == '0'; ++i) spaces[i] = ' ';
+      unsigned lead = 0;
+      while (lead < 3 && spaces[lead] == '0') spaces[lead++] = ' ';
       std::memcpy(&_zeros[n], zeros, 4);
       std::memcpy(&_spaces[n], spaces, 4);
+      _length[n] = static_cast<std::uint8_t>(4 - lead);
     }
   }
 
-  std::uint64_t operator()(std::uint64_t v) const {
-    const std::uint64_t hi = v / 10000;
-    const std::uint64_t lo = v % 10000;
-    // Above 9999 the low group keeps its zeros; the high group is blank below.
-    const std::uint64_t head = hi == 0 ? 0x20202020u : _spaces[hi];
-    const std::uint64_t tail = hi == 0 ? _spaces[lo] : _zeros[lo];
-    return head | tail << 32;
-  }
-
- private:
   std::uint32_t _zeros[10000];
   std::uint32_t _spaces[10000];
+  std::uint8_t _length[10000];
 };
 
-inline void store_word(char* p, std::uint64_t w) {
-  std::memcpy(p, &w, 8);
-}
-
 // Writes v in canonical decimal, right-aligned in width characters (a longer
-// value whole); returns the end. Touches at most max(width, 20) bytes, or
-// SLACK when width is below 32 (it stores whole blocks of spaces first).
+// value whole); returns the end. May touch up to SLACK bytes past p when
+// width is at most 32 (whole words and a block of spaces are stored at fixed
+// sizes), else up to max(width, 20).
 inline char* put_padded(char* p, std::int64_t v, unsigned width) {
-  if (static_cast<std::uint64_t>(v) < 100000000u && width <= 32) {
-    // The common case, without branches on the length: one word of eight
-    // characters, shifted so that only the field's last characters remain.
-    unsigned digits;
-    const std::uint64_t w = eight_chars(static_cast<std::uint64_t>(v), digits);
-    if (width <= 8) {
-      const unsigned field = digits > width ? digits : width;
-      store_word(p, w >> (8 * (8 - field)));
-      return p + field;
-    }
-    std::memcpy(p, "                                ", 32);
-    store_word(p + width - 8, w);
-    return p + width;
-  }
   const bool negative = v < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (magnitude < 10000000000000000u && width <= 32) {
+    // Up to 16 digits: one or two words, placed without a loop over digits.
+    const Columns& columns = Columns::get();
+    unsigned len;
+    unsigned field;
+    if (magnitude < 100000000u) {
+      unsigned digits;
+      const std::uint64_t word = columns.spaced(magnitude, digits);
+      len = digits + (negative ? 1 : 0);
+      field = len > width ? len : width;
+      // A field of up to 8 takes the word's last characters; a wider one the
+      // whole word after spaces. No branch: the two differ in shift and offset.
+      const unsigned in_word = field < 8 ? field : 8;
+      std::memcpy(p, SPACES, 32);
+      store_word(p + field - in_word, word >> (8 * (8 - in_word)));
+    } else {
+      unsigned high_digits;
+      const std::uint64_t head = columns.spaced(magnitude / 100000000u, high_digits);
+      len = high_digits + 8 + (negative ? 1 : 0);
+      field = len > width ? len : width;
+      std::memcpy(p, SPACES, 32);
+      store_word(p + field - 8 - high_digits, head >> (8 * (8 - high_digits)));
+      store_word(p + field - 8, columns.zeroed(magnitude % 100000000u));
+    }
+    // The sign goes before the first digit; a positive value's store goes to
+    // a scratch byte instead, so mixed signs cost no mispredicted branch.
+    char scratch;
+    *(negative ? p + field - len : &scratch) = '-';
+    return p + field;
+  }
   const unsigned len = decimal_length(magnitude) + (negative ? 1 : 0);
   const unsigned field = len > width ? len : width;
-  if (width < 32) {
-    std::memcpy(p, "                                ", 32);  // the padding, at a fixed size
+  if (width <= 32) {
+    std::memcpy(p, SPACES, 32);
   } else {
     std::memset(p, ' ', field - len);
   }
