@@ -1,7 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "cli.h"
 #include "fast_format.h"
 #include "int_text.h"
 #include "lcg.h"
@@ -62,5 +65,47 @@ void BM_format_padded_8(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 4096);
 }
 BENCHMARK(BM_format_padded_8);
+
+}  // namespace
+
+namespace {
+
+// The command line's worst no-repeat batch, 1000000 distinct values of
+// 1..1000000 as numbered lines, in process to /dev/null, against a bare loop
+// of as many next_int calls as that batch draws.
+std::int64_t draws_for_all_of(std::int64_t n) {
+  auto g = lcg_random::LCG(lcg_random::IntText(985965));
+  std::vector<bool> seen(static_cast<std::size_t>(n) + 1);
+  std::int64_t found = 0, draws = 0;
+  while (found < n) {
+    ++draws;
+    const auto v = static_cast<std::size_t>(g.next_int(1, n));
+    if (!seen[v]) seen[v] = true, ++found;
+  }
+  return draws;
+}
+
+void BM_cli_unique_numbered_million(benchmark::State& state) {
+  std::FILE* null = std::fopen("/dev/null", "w");
+  std::vector<std::string> args = {"lcg_random", "--seed", "985965", "-u", "--numbered", "-n", "1000000",
+                                   "--min", "1", "--max", "1000000"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto _ : state) benchmark::DoNotOptimize(lcg_random::run_cli(static_cast<int>(argv.size()), argv.data(), null, stderr));
+  std::fclose(null);
+}
+BENCHMARK(BM_cli_unique_numbered_million)->Unit(benchmark::kMillisecond);
+
+void BM_bare_next_int_loop_same_draws(benchmark::State& state) {
+  const std::int64_t draws = draws_for_all_of(1000000);
+  state.counters["draws"] = static_cast<double>(draws);
+  for (auto _ : state) {
+    auto g = lcg_random::LCG(lcg_random::IntText(985965));
+    std::int64_t sum = 0;
+    for (std::int64_t i = 0; i < draws; ++i) sum += g.next_int(1, 1000000);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_bare_next_int_loop_same_draws)->Unit(benchmark::kMillisecond);
 
 }  // namespace
