@@ -11,6 +11,10 @@
 #include "lcg.h"
 #include "options.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #ifndef LCG_VERSION
 #define LCG_VERSION "1.0.0"
 #endif
@@ -22,12 +26,24 @@ namespace {
 constexpr const char* PROGRAM = "lcg_random";
 constexpr const char* HELP_HINT = "请用 'lcg_random --help' 查看全部选项。\n";
 
+// Whether the failed write met a reader that went away (| head). Linux ends
+// such a writer by SIGPIPE unless ignored, then EPIPE; Windows reports the
+// closed pipe as EINVAL or EPIPE with ERROR_NO_DATA or ERROR_BROKEN_PIPE.
+bool reader_gone(int e) {
+#if defined(_WIN32)
+  const DWORD w = GetLastError();
+  return (e == EPIPE || e == EINVAL) && (w == ERROR_NO_DATA || w == ERROR_BROKEN_PIPE);
+#else
+  return e == EPIPE;
+#endif
+}
+
 // Reports a failed write to out (errno tells why) and gives the exit status.
-// A reader that went away (| head) wanted no more: that ends quietly, though
-// not as a success.
+// A reader that went away wanted no more: that ends quietly, though not as a
+// success.
 int write_failed(std::FILE* err) {
   const int e = errno;
-  if (e != EPIPE) std::fprintf(err, "%s: 写入标准输出失败: %s [errno %d]\n", PROGRAM, std::strerror(e), e);
+  if (!reader_gone(e)) std::fprintf(err, "%s: 写入标准输出失败: %s [errno %d]\n", PROGRAM, std::strerror(e), e);
   return 1;
 }
 

@@ -1,15 +1,8 @@
 // End-to-end runs of the built lcg_random program.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -17,8 +10,6 @@
 #include "entropy.h"
 #include "process.h"
 #include "test_util.h"
-
-extern char** environ;
 
 namespace {
 
@@ -49,6 +40,8 @@ TEST(cli_test, prints_batches_exactly) {
       {{"--s", "12345", "--co", "1", "--mi", "1", "--ma", "9"}, "       7\n"},
       {{"--seed", "1", "--seed", "12345", "--count", "1"}, "77508559\n"},       // last one counts
       {{"--seed", "１２３４５", "--count", "1_0_0", "--count", "+1"}, "77508559\n"},
+      {{"--seed", "١٢٣٤٥", "-n", "١"}, "77508559\n"},  // Arabic-Indic digits
+      {{"--seed=12345", "-n", "2", "--numbered", "-u", "--max", "९"}, "1 7\n2 8\n"},  // Devanagari nine
       {{"--seed", "-1", "--count", "1"}, "99912717\n"},
       {{"--seed=-1_000", "--count", "1"}, "12717006\n"},
       {{"--count", "0"}, ""},
@@ -61,7 +54,7 @@ TEST(cli_test, prints_batches_exactly) {
     std::string joined;
     for (const auto& a : row.args) joined += a + " ";
     EXPECT_EQ(r.status, 0) << joined << r.err;
-    EXPECT_EQ(r.out, row.out) << joined;
+    EXPECT_EQ(r.out, native_lines(row.out)) << joined;
     EXPECT_EQ(r.err, "") << joined;
   }
 }
@@ -73,7 +66,7 @@ TEST(cli_test, entropy_seeded_runs_differ) {
   const auto values = lines(a.out);
   ASSERT_EQ(values.size(), 10u);
   for (const auto& v : values) {
-    ASSERT_EQ(v.size(), 8u) << v;
+    ASSERT_EQ(v.size(), native_lines("\n").size() + 7) << v;
     const long n = std::stol(v);
     EXPECT_GE(n, 1);
     EXPECT_LE(n, 99999999);
@@ -137,17 +130,19 @@ TEST(cli_test, usage_errors_exit_2_with_nothing_on_stdout) {
     EXPECT_EQ(r.out, "") << first;
     EXPECT_EQ(r.err.rfind("用法: lcg_random", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("lcg_random: 错误: " ), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with("请用 'lcg_random --help' 查看全部选项。\n")) << r.err;
-    EXPECT_NE(r.err.find(row.message), std::string::npos) << first << "\n" << r.err;
+    EXPECT_TRUE(r.err.ends_with(native_lines("请用 'lcg_random --help' 查看全部选项。\n"))) << r.err;
+    EXPECT_NE(r.err.find(native_lines(row.message)), std::string::npos) << first << "\n" << r.err;
   }
 }
 
+#if defined(__linux__)
 TEST(cli_test, write_failure_is_reported) {
   const auto r = run({"--count", "100000"}, "/dev/full");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("写入标准输出失败"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
 }
+#endif
 
 TEST(cli_test, digits_of_any_script_up_to_the_limit) {
   std::string arabic_indic, mixed;
@@ -165,36 +160,15 @@ TEST(cli_test, digits_of_any_script_up_to_the_limit) {
 }
 
 TEST(cli_test, closed_pipe_ends_the_program_quietly) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  char exe[] = LCG_RANDOM_EXE, count[] = "--count", n[] = "1000000000";
-  char* argv[] = {exe, count, n, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  char line[9];
-  ASSERT_EQ(read(fds[0], line, sizeof line), static_cast<ssize_t>(sizeof line));  // one line, like head -1
-  close(fds[0]);
-
-  // A hang check, not a timing test: a billion lines would take minutes.
-  int wstatus = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 600 && done == 0; ++i) {
-    done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &wstatus, 0);
-    FAIL() << "lcg_random kept running after its reader went away";
-  }
-  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGPIPE);
+  // One line, then the reader goes away, as with | head -1.
+  const auto r = run_process_closing_early({LCG_RANDOM_EXE, "--count", "1000000000"}, 9);
+  EXPECT_EQ(r.out.size(), 9u);
+  EXPECT_EQ(r.err, "");  // no message
+#if defined(_WIN32)
+  EXPECT_EQ(r.status, 1);  // as on Linux where SIGPIPE is ignored
+#else
+  EXPECT_EQ(r.status, 128 + 13) << "killed by SIGPIPE";
+#endif
 }
 
 // In process, with the entropy source made to fail.
@@ -203,30 +177,17 @@ void failing_reader(unsigned char*, std::size_t) {
 }
 
 TEST(cli_test, entropy_failure_is_an_error_with_nothing_printed) {
-  char out_buf[256] = {}, err_buf[512] = {};
-  std::FILE* out = fmemopen(out_buf, sizeof out_buf, "w");
-  std::FILE* err = fmemopen(err_buf, sizeof err_buf, "w");
-  char prog[] = "lcg_random", count[] = "--count=3";
-  char* argv[] = {prog, count, nullptr};
   lcg_random::set_entropy_reader(failing_reader);
-  const int status = lcg_random::run_cli(2, argv, out, err);
+  const auto r = run_cli_in_process({"--count=3"});
   lcg_random::set_entropy_reader(nullptr);
-  std::fflush(out);
-  std::fflush(err);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(std::ftell(out), 0);
-  EXPECT_STREQ(err_buf, "lcg_random: 错误: cannot read the system's entropy source (getrandom): Function not implemented\n");
-  std::fclose(out);
-  std::fclose(err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "lcg_random: 错误: cannot read the system's entropy source (getrandom): Function not implemented\n");
 
   // The same call with entropy back, and repeated in one process, works.
-  char out2[256] = {};
-  out = fmemopen(out2, sizeof out2, "w");
-  char seed[] = "--seed=12345";
-  char* argv2[] = {prog, count, seed, nullptr};
-  EXPECT_EQ(lcg_random::run_cli(3, argv2, out, stderr), 0);
-  std::fclose(out);
-  EXPECT_STREQ(out2, "77508559\n79605332\n92230280\n");
+  const auto again = run_cli_in_process({"--count=3", "--seed=12345"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "77508559\n79605332\n92230280\n");
 }
 
 }  // namespace
@@ -304,11 +265,13 @@ TEST(cli_test, help_version_and_their_write_errors) {
                            "--print-seed", "--version", "整数写法:", "退出状态:", "man lcg_random"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(run_cli_in_process({"--version"}).out.rfind("lcg_random ", 0), 0u);
+#if defined(__linux__)
   for (const char* opt : {"--help", "--version"}) {
     const auto r = run({opt}, "/dev/full");
     EXPECT_EQ(r.status, 1) << opt;
     EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   }
+#endif
 }
 
 TEST(cli_test, unique_over_a_wide_range_needs_memory_by_the_count) {

@@ -1,14 +1,17 @@
 #include "save.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dlfcn.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 
 namespace fs = std::filesystem;
 
+#if !defined(_WIN32)
 // The C library's rename, made to fail with a chosen error while
 // fail_rename_with is set; the saving code reaches it through std::filesystem.
 namespace {
@@ -34,9 +38,11 @@ extern "C" int rename(const char* from, const char* to) {
   static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"));
   return real(from, to);
 }
+#endif
 
 namespace {
 
+#if !defined(_WIN32)
 // Runs f with the file system's permission checks made for the user nobody,
 // which holds for root too (root would pass every check).
 template <typename F>
@@ -47,11 +53,12 @@ auto as_nobody(F f) {
   ::setfsuid(before);
   return r;
 }
+#endif
 
 class save_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("lcg_save_test_" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / ("lcg_save_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -65,10 +72,16 @@ class save_test : public ::testing::Test {
 TEST_F(save_test, writes_text_and_one_final_line_break) {
   const fs::path file = dir / "结果.txt";
   ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 621793\n2 214146"), std::nullopt);
-  EXPECT_EQ(slurp(file), "1 621793\n2 214146\n");  // UTF-8, no BOM, LF on this platform
+#if defined(_WIN32)
+  EXPECT_EQ(slurp(file), "1 621793\r\n2 214146\r\n");  // UTF-8, no BOM, the platform's line breaks
+#else
+  EXPECT_EQ(slurp(file), "1 621793\n2 214146\n");
+#endif
   EXPECT_EQ(entries(), 1u);                           // no temporary file left behind
 }
 
+#if !defined(_WIN32)
+// File modes, owners, links and the system's error texts: POSIX only.
 TEST_F(save_test, replaces_an_existing_file_keeping_its_mode) {
   const fs::path file = dir / "old.txt";
   std::ofstream(file) << "old content that is longer than the new one\n";
@@ -199,5 +212,7 @@ TEST_F(save_test, a_failed_rename_reports_its_own_error) {
   EXPECT_EQ(slurp(file), "1 4\n");
   EXPECT_EQ(entries(), 1u);
 }
+
+#endif
 
 }  // namespace
