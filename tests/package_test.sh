@@ -19,11 +19,16 @@ for lib in libc6 libicu72 libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations
 done
 
 for f in usr/bin/lcg_app usr/share/applications/lcg-random.desktop \
-         usr/share/icons/hicolor/scalable/apps/lcg-random.svg usr/share/man/man1/lcg_random.1; do
+         usr/share/icons/hicolor/scalable/apps/lcg-random.svg usr/share/man/man1/lcg_random.1.gz \
+         usr/share/man/man1/lcg_app.1.gz usr/share/doc/lcg-random/copyright usr/share/doc/lcg-random/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "missing $f"
 done
 desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
-warnings=$(groff -ww -man -Tutf8 "$work/root/usr/share/man/man1/lcg_random.1" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "manual page warnings: $warnings"
+for page in lcg_random lcg_app; do
+  warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "manual page warnings in $page: $warnings"
+done
+# Debian's own checks: no error and no warning (informational notes may stay).
+lintian --allow-root --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian"
 echo "package ok: $(basename "$deb")"
 echo "Depends: $depends"
