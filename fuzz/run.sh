@@ -7,8 +7,7 @@ seconds=${1:-30}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LCG_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLCG_FUZZ=ON -DLCG_BUILD_APP=OFF -DLCG_BUILD_TESTS=OFF
+(cd "$root" && cmake --preset fuzz -B "$build")
 cmake --build "$build" --parallel "$(nproc)"
 
 for target in fuzz_int_text fuzz_quote_text fuzz_read_params fuzz_cli; do
