@@ -103,8 +103,7 @@ const Spec* find_short(char c) {
 // unique prefix.
 const Spec& find_long(std::string_view name) {
   for (const Spec& s : SPECS)
-    if (name == s.name) return s;
-  if (name == "s") return SPECS[2];  // --s named --seed before --skip existed
+    if (name == s.name || (name == "s" && s.id == Id::seed)) return s;  // --s named --seed before --skip existed
   std::vector<const Spec*> matches;
   for (const Spec& s : SPECS)
     if (!name.empty() && std::string_view(s.name).substr(0, name.size()) == name) matches.push_back(&s);

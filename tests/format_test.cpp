@@ -24,8 +24,12 @@ TEST(format_test, padded_values_agree_with_to_chars) {
   std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::max()};
   // Every power of ten and its neighbours, both signs.
-  for (std::int64_t p = 1; p <= 1000000000000000000; p *= 10)
+  std::int64_t p = 1;
+  for (int k = 0;; ++k) {
     for (std::int64_t v : {p - 1, p, p + 1}) values.insert(values.end(), {v, -v});
+    if (k == 18) break;  // 10^18 is the largest power of ten in 64 bits
+    p *= 10;
+  }
   for (unsigned width : {0u, 1u, 8u, 20u, 31u, 32u, 40u}) {
     for (std::int64_t v : values) {
       std::vector<char> buf(width + ff::SLACK + 32, '#');
