@@ -13,7 +13,7 @@ namespace {
 
 enum class Id { count, seed, min, max, unique, numbered, width, skip, print_seed, version, help };
 
-struct Spec {
+struct OptionDef {
   Id id;
   const char* name;        // long name, without "--"
   char short_name;         // 0 for none
@@ -22,7 +22,7 @@ struct Spec {
 };
 
 // In the order the help lists them.
-constexpr Spec SPECS[] = {
+constexpr OptionDef OPTION_DEFS[] = {
     {Id::help, "help", 'h', nullptr, "显示此帮助并退出"},
     {Id::count, "count", 'n', "COUNT", "生成数量，默认 10"},
     {Id::seed, "seed", 0, "SEED", "固定种子（可复现）；不给则系统熵真随机"},
@@ -36,7 +36,7 @@ constexpr Spec SPECS[] = {
     {Id::version, "version", 0, nullptr, "显示版本并退出"},
 };
 
-std::string long_name(const Spec& s) { return std::string("--") + s.name; }
+std::string long_name(const OptionDef& s) { return std::string("--") + s.name; }
 
 // A hyphen followed by one or more decimal digits (of any script) and nothing else.
 bool is_negative_number(std::string_view arg) {
@@ -48,7 +48,7 @@ bool is_negative_number(std::string_view arg) {
 
 bool is_value(std::string_view arg) { return arg.empty() || arg[0] != '-' || is_negative_number(arg); }
 
-IntText int_value(const Spec& s, std::string_view text) {
+IntText int_value(const OptionDef& s, std::string_view text) {
   const ParseResult r = parse_int_text(text);
   if (r.error == ParseError::too_many_digits)
     throw UsageError{"选项 '" + long_name(s) + "' 的值超过 " + std::to_string(IntText::MAX_DIGITS) + " 位数字（共 " +
@@ -57,14 +57,14 @@ IntText int_value(const Spec& s, std::string_view text) {
   return *r.value;
 }
 
-std::int64_t int64_value(const Spec& s, std::string_view text) {
+std::int64_t int64_value(const OptionDef& s, std::string_view text) {
   const IntText v = int_value(s, text);
   const std::optional<std::int64_t> n = v.to_int64();
   if (!n) throw UsageError{"选项 '" + long_name(s) + "' 的值超出 64 位有符号整数范围: " + v.canonical()};
   return *n;
 }
 
-void apply(Options& o, const Spec& s, std::string_view value) {
+void apply(Options& o, const OptionDef& s, std::string_view value) {
   switch (s.id) {
     case Id::count: o.count = int64_value(s, value); break;
     case Id::seed: o.seed = int_value(s, value); break;
@@ -93,24 +93,24 @@ void apply(Options& o, const Spec& s, std::string_view value) {
   }
 }
 
-const Spec* find_short(char c) {
-  for (const Spec& s : SPECS)
+const OptionDef* find_short(char c) {
+  for (const OptionDef& s : OPTION_DEFS)
     if (s.short_name != 0 && s.short_name == c) return &s;
   return nullptr;
 }
 
 // The option a long name stands for: exact, the kept abbreviation "s", or a
 // unique prefix.
-const Spec& find_long(std::string_view name) {
-  for (const Spec& s : SPECS)
+const OptionDef& find_long(std::string_view name) {
+  for (const OptionDef& s : OPTION_DEFS)
     if (name == s.name || (name == "s" && s.id == Id::seed)) return s;  // --s named --seed before --skip existed
-  std::vector<const Spec*> matches;
-  for (const Spec& s : SPECS)
+  std::vector<const OptionDef*> matches;
+  for (const OptionDef& s : OPTION_DEFS)
     if (!name.empty() && std::string_view(s.name).substr(0, name.size()) == name) matches.push_back(&s);
   if (matches.size() == 1) return *matches.front();
   if (matches.empty()) throw UsageError{"未知选项: " + quote_text("--" + std::string(name))};
   std::string list;
-  for (const Spec* m : matches) list += (list.empty() ? "" : ", ") + long_name(*m);
+  for (const OptionDef* m : matches) list += (list.empty() ? "" : ", ") + long_name(*m);
   throw UsageError{"选项 " + quote_text("--" + std::string(name)) + " 有歧义，可能是: " + list};
 }
 
@@ -118,7 +118,7 @@ const Spec& find_long(std::string_view name) {
 // character is never cut), with the long option it may have meant.
 [[noreturn]] void unknown_short(std::string_view arg) {
   const std::string_view name = arg.substr(1, arg.find('=') == std::string_view::npos ? arg.npos : arg.find('=') - 1);
-  for (const Spec& s : SPECS) {
+  for (const OptionDef& s : OPTION_DEFS) {
     if (name.size() >= 2 && std::string_view(s.name).substr(0, name.size()) == name)
       throw UsageError{"未知选项: " + quote_text(arg) + "（是否想用 '" + long_name(s) + "'？）"};
   }
@@ -134,7 +134,7 @@ const char* const USAGE =
 std::string help_text() {
   std::string out = USAGE;
   out += "\nLCG 随机数生成器（[1,99999999]）\n\n选项:\n";
-  for (const Spec& s : SPECS) {
+  for (const OptionDef& s : OPTION_DEFS) {
     std::string left = s.short_name != 0 ? std::string("-") + s.short_name + ", " : "    ";
     left += long_name(s);
     if (s.value_name != nullptr) left += std::string("=") + s.value_name;
@@ -150,7 +150,7 @@ std::string help_text() {
 
 Options parse_options(int argc, char** argv) {
   Options o;
-  const auto value_after = [&](int& i, const Spec& s) -> std::string_view {
+  const auto value_after = [&](int& i, const OptionDef& s) -> std::string_view {
     if (i + 1 < argc && is_value(argv[i + 1])) return argv[++i];
     throw UsageError{"选项 '" + long_name(s) + "' 需要一个值"};
   };
@@ -162,7 +162,7 @@ Options parse_options(int argc, char** argv) {
       options_ended = true;
     } else if (arg.substr(0, 2) == "--") {
       const std::size_t eq = arg.find('=');
-      const Spec& s = find_long(arg.substr(2, eq == arg.npos ? arg.npos : eq - 2));
+      const OptionDef& s = find_long(arg.substr(2, eq == arg.npos ? arg.npos : eq - 2));
       if (s.value_name == nullptr) {
         if (eq != arg.npos) throw UsageError{"选项 '" + long_name(s) + "' 不接受值"};
         apply(o, s, {});
@@ -173,7 +173,7 @@ Options parse_options(int argc, char** argv) {
     } else {
       // A bundle of short options; one that takes a value ends it.
       for (std::size_t k = 1; k < arg.size(); ++k) {
-        const Spec* s = find_short(arg[k]);
+        const OptionDef* s = find_short(arg[k]);
         if (s == nullptr) unknown_short(arg);
         if (s->value_name == nullptr) {
           apply(o, *s, {});
