@@ -12,7 +12,6 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
@@ -102,7 +101,8 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   connect(save_key, &QShortcut::activated, this, [this] { _guarded(&LCGApp::on_save); });
 }
 
-LCGApp::~LCGApp() = default;
+// The view refers to last_results, which go with this object.
+LCGApp::~LCGApp() { txt->set_lines(ResultLines()); }
 
 QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars, int digits) {
   auto* edit = new QLineEdit(text);
@@ -223,16 +223,11 @@ void LCGApp::_build_params() {
 }
 
 void LCGApp::_build_result() {
-  txt = new QPlainTextEdit;
+  txt = new ResultView;
   txt->setObjectName(QStringLiteral("txt"));
-  txt->setReadOnly(true);
-  txt->setLineWrapMode(QPlainTextEdit::NoWrap);
-  txt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  txt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   txt->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   txt->setLineWidth(1);
   txt->setFont(result_font());
-  txt->setUndoRedoEnabled(false);
   txt->setAccessibleName(QStringLiteral("生成结果"));
 
   auto* frame = new QVBoxLayout;
@@ -273,9 +268,9 @@ void LCGApp::_set_status(const QString& text) {
   var_status->setToolTip(tip);
 }
 
-void LCGApp::_set_text(const QString& content) {
-  // The view stays read-only: only this call changes what it shows.
-  txt->setPlainText(content);
+void LCGApp::_set_text(ResultLines content) {
+  // The view is read-only: only this call changes what it shows.
+  txt->set_lines(std::move(content));
 }
 
 void LCGApp::on_generate() {
@@ -302,11 +297,10 @@ void LCGApp::on_generate() {
     return;
   }
   last_results = std::move(run.last_results);
-  last_text = std::move(run.last_text);
   last_seed = std::move(run.last_seed);
   _repeat_seed = params.seed ? from_utf8(*last_seed) : QString::number(run.start_state);
   _copy_seed->setEnabled(true);
-  _set_text(from_utf8(run.display_text));
+  _set_text(ResultLines(&last_results));
   _set_status(from_utf8(run.status_text));
 }
 
@@ -315,7 +309,7 @@ void LCGApp::on_copy() {
   // Qt gives the text to other programs with the platform's line breaks.
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
-  clipboard->setText(from_utf8(last_text));
+  clipboard->setText(from_utf8(last_text()));
   // A click already queued (Clear, Generate, Copy) runs here, inside Copy;
   // the count below is taken after it.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -327,7 +321,7 @@ void LCGApp::on_save() {
   if (!_has_results()) return;
   const QString path = _dialogs->save_path(root, _save_dir + QLatin1Char('/') + SUGGESTED_FILE);
   if (path.isEmpty()) return;
-  if (const auto error = save_text_file(path.toStdString(), last_text)) {
+  if (const auto error = save_text_file(path.toStdString(), last_text())) {
     _dialogs->error(root, QStringLiteral("保存失败"), from_utf8(*error));
     return;
   }
@@ -337,9 +331,8 @@ void LCGApp::on_save() {
 }
 
 void LCGApp::on_clear() {
-  _set_text(QString());
+  _set_text(ResultLines());
   last_results.clear();
-  last_text.clear();
   _set_status(QStringLiteral("已清空"));
 }
 

@@ -12,6 +12,8 @@
 
 #include "dialogs.h"
 #include "params.h"
+#include "result_view.h"
+#include "run.h"
 
 QT_BEGIN_NAMESPACE
 class QAction;
@@ -19,7 +21,6 @@ class QApplication;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QVBoxLayout;
 class QWidget;
 QT_END_NAMESPACE
@@ -36,14 +37,16 @@ class LCGApp : public QObject {
   QWidget* root;
   // The last successful run; Copy and Save serve these.
   std::vector<std::int64_t> last_results;
-  std::string last_text;
   std::optional<std::string> last_seed;
+  // The numbered text of last_results, made when asked for (Copy, Save).
+  std::string last_text() const { return numbered_text(last_results); }
 
  private:
   void _build_params();
   void _build_result();
   void _build_status();
-  void _set_text(const QString& content);
+  // The only way the result area's content changes.
+  void _set_text(ResultLines content);
   // Sets the status line; its tooltip repeats it whole (the bar may cut it)
   // and names the seed that repeats the last run.
   void _set_status(const QString& text);
@@ -76,7 +79,7 @@ class LCGApp : public QObject {
   QLineEdit* var_lo = nullptr;
   QLineEdit* var_hi = nullptr;
   QCheckBox* var_allow_dup = nullptr;
-  QPlainTextEdit* txt = nullptr;
+  ResultView* txt = nullptr;
   QLabel* var_status = nullptr;
 };
 

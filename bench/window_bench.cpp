@@ -1,33 +1,75 @@
-// The whole Generate click of the worst run, from the handler to the painted
-// result area, on Qt's offscreen platform.
+// The whole Generate click of the worst run (1000000 distinct values of
+// 1..1000000, about 11.45 million draws), from the button to the whole window
+// painted, on Qt's offscreen platform; then the same click and a bare loop of
+// as many next_int calls, timed alternately, and the peak memory.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
 
+#include "lcg.h"
 #include "lcg_app.h"
 
 namespace {
 
-void BM_worst_click_to_paint(benchmark::State& state) {
+struct Window {
   QWidget root;
-  lcg_app::LCGApp app(&root);
-  root.show();
-  root.findChild<QLineEdit*>("var_count")->setText("1000000");
-  root.findChild<QLineEdit*>("var_lo")->setText("1");
-  root.findChild<QLineEdit*>("var_hi")->setText("1000000");
-  auto* generate = root.findChild<QPushButton*>("generate");
-  auto* txt = root.findChild<QPlainTextEdit*>("txt");
-  for (auto _ : state) {
-    generate->click();
-    txt->viewport()->repaint();
-    root.repaint();
+  lcg_app::LCGApp app{&root};
+  QPushButton* generate = nullptr;
+
+  Window() {
+    root.show();
+    root.findChild<QLineEdit*>("var_count")->setText("1000000");
+    root.findChild<QLineEdit*>("var_lo")->setText("1");
+    root.findChild<QLineEdit*>("var_hi")->setText("1000000");
+    generate = root.findChild<QPushButton*>("generate");
   }
+  void click() {
+    generate->click();
+    benchmark::DoNotOptimize(root.grab());  // every widget painted
+  }
+};
+
+std::int64_t worst_run_draws() {
+  lcg_random::LCG g(lcg_random::IntText(985965));
+  std::vector<bool> seen(1000001);
+  std::int64_t found = 0, draws = 0;
+  while (found < 1000000) {
+    ++draws;
+    const auto v = static_cast<std::size_t>(g.next_int(1, 1000000));
+    if (!seen[v]) seen[v] = true, ++found;
+  }
+  return draws;
+}
+
+std::int64_t bare_loop(std::int64_t draws) {
+  lcg_random::LCG g(lcg_random::IntText(985965));
+  std::int64_t sum = 0;
+  for (std::int64_t i = 0; i < draws; ++i) sum += g.next_int(1, 1000000);
+  return sum;
+}
+
+void BM_worst_click_to_paint(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) w.click();
 }
 BENCHMARK(BM_worst_click_to_paint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 }  // namespace
 
@@ -37,5 +79,28 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+
+  // Alternately, in one process: click to painted window, then the bare loop.
+  const std::int64_t draws = worst_run_draws();
+  Window w;
+  std::vector<double> clicks, loops;
+  double first_click = 0;
+  for (int round = 0; round < 9; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    w.click();
+    clicks.push_back(ms_since(t0));
+    if (round == 0) first_click = clicks.back();
+    t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(bare_loop(draws));
+    loops.push_back(ms_since(t0));
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("worst click to painted window: first %.1f ms, median %.1f ms; bare loop of %lld next_int calls: "
+              "median %.1f ms; ratio %.2f\n",
+              first_click, median(clicks), static_cast<long long>(draws), median(loops),
+              median(clicks) / median(loops));
+  std::printf("peak resident memory after %zu worst clicks and the benchmark: %ld KiB\n", clicks.size(),
+              usage.ru_maxrss);
   return 0;
 }

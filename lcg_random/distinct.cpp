@@ -15,8 +15,16 @@ namespace {
 
 constexpr std::uint64_t EMPTY = ~std::uint64_t{0};
 
-// Fresh pages straight from the system: zero, and not touched until used.
+// Small bitmaps come zeroed from the heap (cheaper than a mapping); large ones
+// as fresh pages straight from the system: zero, and not touched until used.
+constexpr std::size_t SMALL_BITMAP = std::size_t{1} << 18;
+
 void* zeroed_pages(std::size_t bytes) {
+  if (bytes <= SMALL_BITMAP) {
+    void* p = std::calloc(bytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
 #if defined(_WIN32)
   void* p = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (p == nullptr) throw std::bad_alloc();
@@ -28,6 +36,7 @@ void* zeroed_pages(std::size_t bytes) {
 }
 
 void release_pages(void* p, std::size_t bytes) {
+  if (bytes <= SMALL_BITMAP) return std::free(p);
 #if defined(_WIN32)
   (void)bytes;
   VirtualFree(p, 0, MEM_RELEASE);

@@ -96,12 +96,26 @@ void LCG::for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, 
   if (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi))
     throw std::invalid_argument("count exceeds the distinct values the range can yield");
   // Ends: every one of the unique_capacity values comes within one period.
+  // Values are drawn a block at a time through fill's lanes; the state is
+  // then put back to just after the last draw used, as one draw at a time
+  // would have left it.
   DistinctSet seen(lo, hi);
+  constexpr std::size_t BLOCK = 1024;
+  std::int64_t drawn[BLOCK];
   for (std::int64_t found = 0; found < count;) {
-    const std::int64_t v = next_int(lo, hi);
-    if (seen.insert(v)) {
-      sink(v);
-      ++found;
+    const std::uint64_t before = _x;
+    fill(drawn, BLOCK, lo, hi);
+    std::size_t used = 0;
+    while (used < BLOCK && found < count) {
+      const std::int64_t v = drawn[used++];
+      if (seen.insert(v)) {
+        sink(v);
+        ++found;
+      }
+    }
+    if (used < BLOCK) {
+      _x = before;
+      discard(used);
     }
   }
 }

@@ -23,6 +23,9 @@ GenerateParams params(std::int64_t count, std::int64_t lo, std::int64_t hi, bool
   return p;
 }
 
+std::string last_text(const lcg_app::RunResult& r) { return lcg_app::numbered_text(r.last_results); }
+std::string display_text(const lcg_app::RunResult& r) { return lcg_app::ResultLines(&r.last_results).text(); }
+
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 bool ends_with(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -31,9 +34,9 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 TEST(run_test, default_run) {
   const auto r = run_generation(params(100, 100000, 999999, false));
   ASSERT_EQ(r.last_results.size(), 100u);
-  EXPECT_TRUE(starts_with(r.last_text, "1 621793\n2 214146\n3 189546\n4 425802\n5 715434\n")) << r.last_text;
-  EXPECT_TRUE(ends_with(r.last_text, "\n100 996593")) << r.last_text;
-  EXPECT_EQ(r.display_text, r.last_text);
+  EXPECT_TRUE(starts_with(last_text(r), "1 621793\n2 214146\n3 189546\n4 425802\n5 715434\n")) << last_text(r);
+  EXPECT_TRUE(ends_with(last_text(r), "\n100 996593")) << last_text(r);
+  EXPECT_EQ(display_text(r), last_text(r));
   EXPECT_EQ(r.last_seed, "985965");
   EXPECT_TRUE(starts_with(r.status_text, "生成 100 个 [ 100000, 999999 ] · 去重 · 种子: 985965 · 耗时 ")) << r.status_text;
   EXPECT_TRUE(ends_with(r.status_text, " ms · min=102068 max=996593 去重 100")) << r.status_text;
@@ -44,7 +47,7 @@ TEST(run_test, default_run) {
   EXPECT_NE(d.status_text.find(" · 允许重复 · "), std::string::npos) << d.status_text;
 
   // Same seed, same values; the status differs at most in the time.
-  EXPECT_EQ(run_generation(params(100, 100000, 999999, false)).last_text, r.last_text);
+  EXPECT_EQ(last_text(run_generation(params(100, 100000, 999999, false))), last_text(r));
 }
 
 TEST(run_test, small_ranges_in_both_modes) {
@@ -54,26 +57,26 @@ TEST(run_test, small_ranges_in_both_modes) {
 
   const auto unique = run_generation(params(3, 1, 3, false));
   EXPECT_EQ(unique.last_results, (std::vector<std::int64_t>{2, 1, 3}));
-  EXPECT_EQ(unique.last_text, "1 2\n2 1\n3 3");
+  EXPECT_EQ(last_text(unique), "1 2\n2 1\n3 3");
 
   const auto single = run_generation(params(1, 7, 7, false));
-  EXPECT_EQ(single.last_text, "1 7");
+  EXPECT_EQ(last_text(single), "1 7");
   EXPECT_TRUE(ends_with(single.status_text, "min=7 max=7 去重 1"));
 }
 
 TEST(run_test, display_cap_and_note) {
   const auto exact = run_generation(params(100000, 1, 200000, false, 7));
-  EXPECT_EQ(exact.display_text, exact.last_text);
+  EXPECT_EQ(display_text(exact), last_text(exact));
 
   const auto over = run_generation(params(100001, 1, 200000, false, 7));
   ASSERT_EQ(over.last_results.size(), 100001u);
   EXPECT_EQ(over.last_results[99999], 73655);
   EXPECT_EQ(over.last_results[100000], 10586);
   EXPECT_EQ(std::accumulate(over.last_results.begin(), over.last_results.end(), std::int64_t{0}), 9987226227);
-  EXPECT_TRUE(ends_with(over.last_text, "\n100000 73655\n100001 10586"));
+  EXPECT_TRUE(ends_with(last_text(over), "\n100000 73655\n100001 10586"));
   const std::string note = "\n\n… (共 100001 个，仅显示前 100000 个)";
-  EXPECT_TRUE(ends_with(over.display_text, "\n100000 73655" + note)) << over.display_text.substr(over.display_text.size() - 80);
-  EXPECT_EQ(over.display_text.find("\n100001 "), std::string::npos);
+  EXPECT_TRUE(ends_with(display_text(over), "\n100000 73655" + note)) << display_text(over).substr(display_text(over).size() - 80);
+  EXPECT_EQ(display_text(over).find("\n100001 "), std::string::npos);
 }
 
 TEST(run_test, seeds_as_shown) {
@@ -153,7 +156,7 @@ TEST(run_test, command_line_reproduces_window_runs) {
     if (!allow_dup) args.push_back("--unique");
     const auto cli = run_cli_in_process(args);
     ASSERT_EQ(cli.status, 0) << cli.err;
-    ASSERT_EQ(cli.out, window.last_text + "\n") << "seed " << seed << " " << lo << ".." << hi << " count " << count;
+    ASSERT_EQ(cli.out, last_text(window) + "\n") << "seed " << seed << " " << lo << ".." << hi << " count " << count;
   }
 }
 

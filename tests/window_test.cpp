@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,7 +64,8 @@ class window_test : public ::testing::Test {
   }
   QLineEdit* entry(const char* name) { return child<QLineEdit>(name); }
   void click(const char* button) { child<QPushButton>(button)->click(); }
-  QString shown_text() { return child<QPlainTextEdit>("txt")->toPlainText(); }
+  lcg_app::ResultView* view() { return child<lcg_app::ResultView>("txt"); }
+  QString shown_text() { return view()->text(); }
   QString status() { return child<QLabel>("var_status")->text(); }
   const RecordingDialogs::Shown& last_dialog() {
     static const RecordingDialogs::Shown none{"none", "", ""};
@@ -86,9 +88,8 @@ TEST_F(window_test, start_up_state) {
   EXPECT_FALSE(child<QCheckBox>("var_allow_dup")->isChecked());
   EXPECT_EQ(shown_text(), "");
   EXPECT_EQ(status(), "就绪 · 默认区间 [100000, 999999] · 每行一个(带序号)");
-  auto* txt = child<QPlainTextEdit>("txt");
-  EXPECT_TRUE(txt->isReadOnly());
-  EXPECT_EQ(txt->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_TRUE(app->last_results.empty());
   EXPECT_FALSE(app->last_seed.has_value());
 }
@@ -103,9 +104,9 @@ TEST_F(window_test, default_run_and_typing_into_results) {
   EXPECT_EQ(app->last_seed, "985965");
 
   root->show();
-  auto* txt = child<QPlainTextEdit>("txt");
-  txt->setFocus();
-  QTest::keyClicks(txt, "abc");
+  view()->setFocus();
+  QTest::keyClicks(view(), "abc");
+  QTest::keyClick(view(), Qt::Key_Delete);
   EXPECT_FALSE(shown_text().contains("abc"));
 }
 
@@ -113,7 +114,7 @@ TEST_F(window_test, input_errors_show_a_dialog_and_change_nothing) {
   click("generate");
   const QString text_before = shown_text();
   const QString status_before = status();
-  const std::string last_text_before = app->last_text;
+  const std::string last_text_before = app->last_text();
 
   struct Row {
     const char* count;
@@ -144,7 +145,7 @@ TEST_F(window_test, input_errors_show_a_dialog_and_change_nothing) {
     EXPECT_EQ(last_dialog().text, row.message);
     EXPECT_EQ(shown_text(), text_before);
     EXPECT_EQ(status(), status_before);
-    EXPECT_EQ(app->last_text, last_text_before);
+    EXPECT_EQ(app->last_text(), last_text_before);
     EXPECT_EQ(entry("var_count")->text(), QString::fromUtf8(row.count));  // the text stays as typed
   }
 }
@@ -157,9 +158,9 @@ TEST_F(window_test, cap_of_the_result_area) {
   click("generate");
   const QString shown = shown_text();
   EXPECT_TRUE(shown.endsWith("\n100000 73655\n\n… (共 100001 个，仅显示前 100000 个)")) << shown.right(80).toStdString();
-  EXPECT_EQ(child<QPlainTextEdit>("txt")->blockCount(), 100002);
+  EXPECT_EQ(view()->lines().size(), 100002u);
   EXPECT_EQ(app->last_results.size(), 100001u);
-  EXPECT_TRUE(QString::fromStdString(app->last_text).endsWith("\n100000 73655\n100001 10586"));
+  EXPECT_TRUE(QString::fromStdString(app->last_text()).endsWith("\n100000 73655\n100001 10586"));
 }
 
 TEST_F(window_test, copy) {
@@ -196,7 +197,7 @@ TEST_F(window_test, clear) {
   EXPECT_EQ(shown_text(), "");
   EXPECT_EQ(status(), "已清空");
   EXPECT_TRUE(app->last_results.empty());
-  EXPECT_EQ(app->last_text, "");
+  EXPECT_EQ(app->last_text(), "");
   EXPECT_EQ(entry("var_count")->text(), "5");
   click("save");
   EXPECT_EQ(last_dialog().text, "尚无生成结果");
@@ -219,7 +220,7 @@ TEST_F(window_test, save) {
   QFile file(dialogs.next_path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  EXPECT_EQ(bytes, QByteArray::fromStdString(app->last_text + "\n"));
+  EXPECT_EQ(bytes, QByteArray::fromStdString(app->last_text() + "\n"));
   EXPECT_TRUE(bytes.startsWith("1 621793\n"));
   EXPECT_EQ(bytes.count('\n'), 100);
   EXPECT_EQ(last_dialog().title, "已保存");
@@ -249,6 +250,75 @@ TEST_F(window_test, save) {
     EXPECT_EQ(last_dialog().text, row.message);
   }
   EXPECT_EQ(app->last_results.size(), 100u);
+}
+
+TEST_F(window_test, result_view_selects_copies_and_scrolls) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  click("generate");  // 1 621793, 2 214146, ...
+  lcg_app::ResultView* v = view();
+  QWidget* port = v->viewport();
+  const QFontMetrics fm = v->fontMetrics();
+  const int lh = fm.lineSpacing();
+  const int cw = fm.horizontalAdvance(QLatin1Char('0'));
+  const auto at = [&](int line, int col) { return QPoint(4 + col * cw, 4 + line * lh + lh / 2); };
+
+  // Press and drag: from line 0 column 2 to line 1 column 3.
+  QTest::mousePress(port, Qt::LeftButton, {}, at(0, 2));
+  QMouseEvent move(QEvent::MouseMove, at(1, 3), port->mapToGlobal(at(1, 3)), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(port, &move);
+  QTest::mouseRelease(port, Qt::LeftButton, {}, at(1, 3));
+  EXPECT_EQ(v->selected_text(), "621793\n2 2");
+  // Shift+click extends from the same anchor.
+  QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, at(2, 1));
+  EXPECT_EQ(v->selected_text(), "621793\n2 214146\n3");
+  // Double-click selects a number, a third click the line.
+  QTest::mouseDClick(port, Qt::LeftButton, {}, at(3, 4));
+  EXPECT_EQ(v->selected_text(), "425802");
+  QTest::mousePress(port, Qt::LeftButton, {}, at(3, 4));
+  QTest::mouseRelease(port, Qt::LeftButton, {}, at(3, 4));
+  EXPECT_EQ(v->selected_text(), "4 425802");
+  v->setFocus();
+  QTest::keySequence(v, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "4 425802");
+  // Ctrl+A, Ctrl+C: exactly the text shown.
+  QTest::keySequence(v, QKeySequence::SelectAll);
+  QTest::keySequence(v, QKeySequence::Copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(app->last_text()));
+
+  // Keyboard scrolling.
+  QScrollBar* bar = v->verticalScrollBar();
+  QTest::keyClick(v, Qt::Key_Down);
+  EXPECT_EQ(bar->value(), 1);
+  QTest::keyClick(v, Qt::Key_PageDown);
+  EXPECT_EQ(bar->value(), 1 + bar->pageStep());
+  QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(bar->value(), 0);
+  // What assistive technology reads: the lines on screen.
+  const QString visible = QAccessible::queryAccessibleInterface(v)->text(QAccessible::Value);
+  EXPECT_TRUE(visible.startsWith("1 621793\n2 214146\n")) << visible.toStdString();
+  EXPECT_LT(visible.count('\n'), 100);
+}
+
+TEST_F(window_test, result_view_of_a_capped_run) {
+  entry("var_count")->setText("100001");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("99999999");
+  root->show();
+  click("generate");
+  lcg_app::ResultView* v = view();
+  ASSERT_EQ(v->lines().size(), 100002u);
+  // Selecting and copying the whole display gives exactly what it shows.
+  v->select_all();
+  EXPECT_EQ(v->selected_text(), v->text());
+  EXPECT_TRUE(v->text().endsWith("\n\n… (共 100001 个，仅显示前 100000 个)"));
+  // The horizontal range reaches the end of the longest line.
+  const QFontMetrics fm = v->fontMetrics();
+  const int longest = std::max(fm.horizontalAdvance(QString(15, QLatin1Char('0'))),
+                               fm.horizontalAdvance(QStringLiteral("… (共 100001 个，仅显示前 100000 个)")));
+  EXPECT_EQ(v->horizontalScrollBar()->maximum() + v->viewport()->width() - 8, std::max(longest, v->viewport()->width() - 8));
 }
 
 TEST_F(window_test, keyboard_use) {
@@ -301,7 +371,7 @@ TEST_F(window_test, accessible_names) {
   EXPECT_EQ(name(entry("var_lo")), "范围下界");
   EXPECT_EQ(name(entry("var_hi")), "范围上界");
   EXPECT_EQ(name(child<QCheckBox>("var_allow_dup")), "允许重复");
-  EXPECT_EQ(name(child<QPlainTextEdit>("txt")), "生成结果");
+  EXPECT_EQ(name(view()), "生成结果");
   EXPECT_EQ(name(child<QLabel>("var_status")), "状态栏");
 }
 
@@ -318,7 +388,7 @@ TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   // names and the context menu copies.
   entry("var_seed")->setText("");
   click("generate");
-  const std::string first = app->last_text;
+  const std::string first = app->last_text();
   ASSERT_EQ(label->actions().size(), 1);
   QAction* copy_seed = label->actions().front();
   EXPECT_EQ(copy_seed->text(), "复制种子");
@@ -328,7 +398,7 @@ TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   EXPECT_TRUE(status().contains("种子: 系统熵真随机"));
   entry("var_seed")->setText(seed);
   click("generate");
-  EXPECT_EQ(app->last_text, first);
+  EXPECT_EQ(app->last_text(), first);
   EXPECT_EQ(label->toolTip(), status() + "\n复现此次结果的种子: " + seed);
 }
 

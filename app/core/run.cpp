@@ -45,24 +45,6 @@ RunResult run_generation(const GenerateParams& p) {
   RunResult r;
   r.start_state = start_state;
   r.last_seed = p.seed ? p.seed->canonical() : "系统熵真随机";
-
-  // The numbered text of all values; the display is its first MAX_DISPLAY lines.
-  std::size_t display_end = 0;
-  r.last_text.reserve(values.size() * 16);
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) r.last_text += '\n';
-    append_int(r.last_text, static_cast<std::int64_t>(i + 1));
-    r.last_text += ' ';
-    append_int(r.last_text, values[i]);
-    if (i + 1 == MAX_DISPLAY) display_end = r.last_text.size();
-  }
-  if (values.size() > MAX_DISPLAY) {
-    r.display_text.assign(r.last_text, 0, display_end);
-    r.display_text += "\n\n… (共 " + std::to_string(p.count) + " 个，仅显示前 " + std::to_string(MAX_DISPLAY) + " 个)";
-  } else {
-    r.display_text = r.last_text;
-  }
-
   std::int64_t unique = p.count;
   if (p.allow_dup) {
     lcg_random::DistinctSet seen(p.lo, p.hi);
@@ -76,6 +58,60 @@ RunResult run_generation(const GenerateParams& p) {
                   " max=" + std::to_string(*max_it) + " 去重 " + std::to_string(unique);
   r.last_results = std::move(values);
   return r;
+}
+
+namespace {
+
+void append_line(std::string& out, std::size_t index, std::int64_t v) {
+  append_int(out, static_cast<std::int64_t>(index + 1));
+  out += ' ';
+  append_int(out, v);
+}
+
+std::size_t decimal_length(std::int64_t v) {
+  char buf[24];
+  return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
+
+}  // namespace
+
+std::string numbered_text(const std::vector<std::int64_t>& values) {
+  std::string out;
+  out.reserve(values.size() * 16);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += '\n';
+    append_line(out, i, values[i]);
+  }
+  return out;
+}
+
+ResultLines::ResultLines(const std::vector<std::int64_t>* values)
+    : _values(values), _shown(std::min(values->size(), MAX_DISPLAY)) {
+  for (std::size_t i = 0; i < _shown; ++i)
+    _longest = std::max(_longest, decimal_length(static_cast<std::int64_t>(i + 1)) + 1 + decimal_length((*values)[i]));
+  if (values->size() > MAX_DISPLAY)
+    _note = "… (共 " + std::to_string(values->size()) + " 个，仅显示前 " + std::to_string(MAX_DISPLAY) + " 个)";
+}
+
+std::string ResultLines::line(std::size_t i) const {
+  if (i >= _shown) return i == _shown + 1 ? _note : std::string();
+  std::string out;
+  append_line(out, i, (*_values)[i]);
+  return out;
+}
+
+std::string ResultLines::text() const {
+  std::string out;
+  out.reserve(_shown * 16 + _note.size() + 2);
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (i > 0) out += '\n';
+    if (i < _shown) {
+      append_line(out, i, (*_values)[i]);
+    } else {
+      out += line(i);
+    }
+  }
+  return out;
 }
 
 }  // namespace lcg_app

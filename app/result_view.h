@@ -1,0 +1,69 @@
+// ResultView: the window's read-only result area. It holds no text: it paints
+// the visible lines of a ResultLines, formatted as they are painted, so a run
+// of any size costs the same to show.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+
+#include "run.h"
+
+namespace lcg_app {
+
+class ResultView : public QAbstractScrollArea {
+ public:
+  explicit ResultView(QWidget* parent = nullptr);
+
+  // Shows lines (whose values the caller keeps alive), scrolled to the top,
+  // with nothing selected.
+  void set_lines(ResultLines lines);
+  const ResultLines& lines() const { return _lines; }
+
+  // What the area shows, all lines joined by "\n".
+  QString text() const;
+  // The selected characters, lines joined by "\n"; empty when none.
+  QString selected_text() const;
+  // The lines currently on screen, joined by "\n" (for assistive technology).
+  QString visible_text() const;
+
+  void select_all();
+  // Puts the selection on the clipboard (nothing when it is empty).
+  void copy() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // A place between characters: line and column (in UTF-16 units).
+  struct Pos {
+    qsizetype line = 0;
+    qsizetype col = 0;
+    friend auto operator<=>(const Pos&, const Pos&) = default;
+  };
+
+  QString _line(qsizetype i) const;
+  int _x_of(const QString& line, qsizetype col) const;
+  Pos _hit(QPoint viewport_pos) const;
+  void _update_scroll_bars();
+  bool _has_selection() const { return _anchor != _cursor; }
+
+  ResultLines _lines;
+  Pos _anchor;
+  Pos _cursor;
+  bool _dragging = false;
+  QElapsedTimer _since_double_click;  // a press soon after one selects the line
+  QPoint _double_click_at;
+};
+
+}  // namespace lcg_app
