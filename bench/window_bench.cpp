@@ -94,6 +94,14 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(bare_loop(draws));
     loops.push_back(ms_since(t0));
   }
+  // Selecting and copying the whole display: 100000 lines and the note.
+  auto* view = w.root.findChild<lcg_app::ResultView*>("txt");
+  auto t0 = std::chrono::steady_clock::now();
+  view->select_all();
+  view->copy();
+  const double copy_ms = ms_since(t0);
+  std::printf("select all and copy of the %zu displayed lines: %.1f ms\n", view->lines().size(), copy_ms);
+
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("worst click to painted window: first %.1f ms, median %.1f ms; bare loop of %lld next_int calls: "
