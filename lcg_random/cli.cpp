@@ -57,15 +57,9 @@ int print_text(const std::string& text, std::FILE* out, std::FILE* err) {
 // Draws and prints the batch, streaming: values go out block by block.
 bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
   if (o.unique) {
-    bool ok = true;
     // The window's no-repeat loop; a failed write leaves the rest undrawn.
-    try {
-      gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) {
-        if (!writer.put(&v, 1, false)) throw false;
-      });
-    } catch (bool) {
-      ok = false;
-    }
+    bool ok = true;
+    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) { return ok = writer.put(&v, 1, false); });
     return ok;
   }
   constexpr std::int64_t BLOCK = 4096;

@@ -107,20 +107,26 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
   }
   // The lanes now hold the states of draws i+1 .. i+LANES.
   for (std::size_t j = 0; i < n; ++i, ++j) {
-    const double u = static_cast<double>(lane[j]) / m;
-    out[i] = static_cast<std::int64_t>(ulo + static_cast<std::uint64_t>(u * span_d));
+    out[i] = value_at(lane[j], lo, hi);
     last = lane[j];
   }
   _x = last;
 }
 
+void LCG::_check_unique(std::int64_t count, std::int64_t lo, std::int64_t hi) {
+  if (count > 0 && (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi)))
+    throw std::invalid_argument("count exceeds the distinct values the range can yield");
+}
+
 std::vector<std::int64_t> LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {
   std::vector<std::int64_t> out;
   if (count <= 0) return out;
-  if (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi))
-    throw std::invalid_argument("count exceeds the distinct values the range can yield");
+  _check_unique(count, lo, hi);  // before reserving room for an impossible count
   out.reserve(static_cast<std::size_t>(count));
-  for_each_unique(count, lo, hi, [&out](std::int64_t v) { out.push_back(v); });
+  for_each_unique(count, lo, hi, [&out](std::int64_t v) {
+    out.push_back(v);
+    return true;
+  });
   return out;
 }
 

@@ -68,7 +68,8 @@ class LCG {
                                               std::int64_t hi = RANGE_HI);
 
   // The same draw, handing each new value to sink(v) as it is found; the one
-  // loop behind every no-repeat batch.
+  // loop behind every no-repeat batch. sink returns false to stop the draw
+  // early (a failed write, say).
   template <typename Sink>
   void for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, Sink&& sink);
 
@@ -81,6 +82,8 @@ class LCG {
 
  private:
   static std::uint64_t _from_residue(std::uint64_t r) { return r == 0 ? 1 : r; }
+  // Throws std::invalid_argument when a no-repeat draw of count could never end.
+  static void _check_unique(std::int64_t count, std::int64_t lo, std::int64_t hi);
 
   std::uint64_t _x;
 };
@@ -93,8 +96,7 @@ std::uint64_t unique_capacity(std::int64_t lo, std::int64_t hi);
 template <typename Sink>
 void LCG::for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, Sink&& sink) {
   if (count <= 0) return;
-  if (lo > hi || static_cast<std::uint64_t>(count) > unique_capacity(lo, hi))
-    throw std::invalid_argument("count exceeds the distinct values the range can yield");
+  _check_unique(count, lo, hi);
   // Ends: every one of the unique_capacity values comes within one period.
   // Values are drawn a block at a time through fill's lanes; the state is
   // then put back to just after the last draw used, as one draw at a time
@@ -109,7 +111,7 @@ void LCG::for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, 
     while (used < BLOCK && found < count) {
       const std::int64_t v = drawn[used++];
       if (seen.insert(v)) {
-        sink(v);
+        if (!sink(v)) return;
         ++found;
       }
     }

@@ -106,7 +106,7 @@ const OptionDef& find_long(std::string_view name) {
     if (name == s.name || (name == "s" && s.id == Id::seed)) return s;  // --s named --seed before --skip existed
   std::vector<const OptionDef*> matches;
   for (const OptionDef& s : OPTION_DEFS)
-    if (!name.empty() && std::string_view(s.name).substr(0, name.size()) == name) matches.push_back(&s);
+    if (!name.empty() && std::string_view(s.name).starts_with(name)) matches.push_back(&s);
   if (matches.size() == 1) return *matches.front();
   if (matches.empty()) throw UsageError{"未知选项: " + quote_text("--" + std::string(name))};
   std::string list;
@@ -117,9 +117,9 @@ const OptionDef& find_long(std::string_view name) {
 // An unknown short option: the whole argument is named (a multi-byte
 // character is never cut), with the long option it may have meant.
 [[noreturn]] void unknown_short(std::string_view arg) {
-  const std::string_view name = arg.substr(1, arg.find('=') == std::string_view::npos ? arg.npos : arg.find('=') - 1);
+  const std::string_view name = arg.substr(1, arg.find('=') - 1);  // npos - 1 still means "to the end"
   for (const OptionDef& s : OPTION_DEFS) {
-    if (name.size() >= 2 && std::string_view(s.name).substr(0, name.size()) == name)
+    if (name.size() >= 2 && std::string_view(s.name).starts_with(name))
       throw UsageError{"未知选项: " + quote_text(arg) + "（是否想用 '" + long_name(s) + "'？）"};
   }
   throw UsageError{"未知选项: " + quote_text(arg)};

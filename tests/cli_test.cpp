@@ -18,6 +18,12 @@ ProcessResult run(std::vector<std::string> args, const std::string& stdout_path 
   return run_process(args, stdout_path);
 }
 
+std::string joined(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) s += a + " ";
+  return s;
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -51,11 +57,9 @@ TEST(cli_test, prints_batches_exactly) {
   };
   for (const auto& row : rows) {
     const auto r = run(row.args);
-    std::string joined;
-    for (const auto& a : row.args) joined += a + " ";
-    EXPECT_EQ(r.status, 0) << joined << r.err;
-    EXPECT_EQ(r.out, native_lines(row.out)) << joined;
-    EXPECT_EQ(r.err, "") << joined;
+    EXPECT_EQ(r.status, 0) << joined(row.args) << r.err;
+    EXPECT_EQ(r.out, native_lines(row.out)) << joined(row.args);
+    EXPECT_EQ(r.err, "") << joined(row.args);
   }
 }
 
@@ -193,12 +197,6 @@ TEST(cli_test, entropy_failure_is_an_error_with_nothing_printed) {
 }  // namespace
 
 namespace {
-
-std::string joined(const std::vector<std::string>& args) {
-  std::string s;
-  for (const auto& a : args) s += a + " ";
-  return s;
-}
 
 TEST(cli_test, output_options) {
   struct Row {

@@ -66,8 +66,11 @@ std::string read_file(const std::wstring& path) {
   return s;
 }
 
-int run(const std::vector<std::string>& argv, HANDLE out, HANDLE err, HANDLE* process) {
+// Starts argv with stdin from NUL, stdout to out and stderr to a new file at
+// err_path; closes this side's out. Gives the process handle.
+HANDLE launch(const std::vector<std::string>& argv, HANDLE out, const std::wstring& err_path) {
   HANDLE in = inheritable_file(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE err = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -76,12 +79,14 @@ int run(const std::vector<std::string>& argv, HANDLE out, HANDLE err, HANDLE* pr
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   std::wstring line = command_line(argv);
-  if (!CreateProcessW(widen(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-    throw std::runtime_error("CreateProcess failed for " + argv[0]);
+  const BOOL started =
+      CreateProcessW(widen(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   CloseHandle(in);
+  CloseHandle(err);
+  CloseHandle(out);
+  if (!started) throw std::runtime_error("CreateProcess failed for " + argv[0]);
   CloseHandle(pi.hThread);
-  *process = pi.hProcess;
-  return 0;
+  return pi.hProcess;
 }
 
 int wait_for(HANDLE process, DWORD ms) {
@@ -102,12 +107,7 @@ int wait_for(HANDLE process, DWORD ms) {
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& stdout_path) {
   const std::wstring out_path = stdout_path.empty() ? temp_path() : widen(stdout_path);
   const std::wstring err_path = temp_path();
-  HANDLE out = inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE process = nullptr;
-  run(argv, out, err, &process);
-  CloseHandle(out);
-  CloseHandle(err);
+  const HANDLE process = launch(argv, inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS), err_path);
   ProcessResult r;
   r.status = wait_for(process, INFINITE);
   if (stdout_path.empty()) {
@@ -125,11 +125,7 @@ ProcessResult run_process_closing_early(const std::vector<std::string>& argv, st
   CreatePipe(&read_end, &write_end, &sa, 0);
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   const std::wstring err_path = temp_path();
-  HANDLE err = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE process = nullptr;
-  run(argv, write_end, err, &process);
-  CloseHandle(write_end);
-  CloseHandle(err);
+  const HANDLE process = launch(argv, write_end, err_path);
   ProcessResult r;
   r.out.resize(bytes);
   DWORD got = 0, total = 0;

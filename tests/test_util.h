@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "cli.h"
 
 // s written n times.
 inline std::string repeat(const std::string& s, std::size_t n) {
@@ -22,11 +26,6 @@ inline std::string slurp(const std::filesystem::path& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-#include <cstdio>
-#include <vector>
-
-#include "cli.h"
 
 struct CliResult {
   int status = -1;

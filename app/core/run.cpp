@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include "distinct.h"
+#include "fast_format.h"
 #include "lcg.h"
 
 namespace lcg_app {
@@ -68,9 +69,10 @@ void append_line(std::string& out, std::size_t index, std::int64_t v) {
   append_int(out, v);
 }
 
+// Characters of v in canonical decimal.
 std::size_t decimal_length(std::int64_t v) {
-  char buf[24];
-  return static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+  const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  return lcg_random::fast_format::decimal_length(magnitude) + (v < 0 ? 1 : 0);
 }
 
 }  // namespace
