@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,15 +43,40 @@ std::string to_utf8(const QString& s) {
 
 QString from_utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-// "Consolas" where installed (it ships with Windows), else the system's
-// fixed-pitch font, so the digits line up either way.
-QFont result_font() {
-  QFont font = QFontDatabase::hasFamily(QStringLiteral("Consolas"))
-                   ? QFont(QStringLiteral("Consolas"))
-                   : QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSize(11);
-  return font;
+// The usual fixed-pitch families, Windows' first; the system's own fixed
+// font comes after Consolas.
+const QStringList RESULT_FAMILIES = {QStringLiteral("Consolas"),        QStringLiteral("Cascadia Mono"),
+                                     QStringLiteral("Lucida Console"),  QStringLiteral("Courier New"),
+                                     QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                                     QStringLiteral("Liberation Mono"), QStringLiteral("Source Code Pro")};
+
+}  // namespace
+
+QFont fixed_pitch_font(const QStringList& families, int points) {
+  // A family name may resolve to another face (Wine, say, draws a missing
+  // "Courier New" with a serif one): only the face actually chosen counts.
+  const auto fixed = [](const QFont& font) { return QFontInfo(font).fixedPitch(); };
+  QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  system.setPointSize(points);
+  for (qsizetype i = 0; i < families.size(); ++i) {
+    if (QFontDatabase::hasFamily(families[i])) {
+      QFont font(families[i], points);
+      if (fixed(font)) return font;
+    }
+    if (i == 0 && fixed(system)) return system;
+  }
+  if (families.isEmpty() && fixed(system)) return system;
+  for (const QString& family : QFontDatabase::families()) {
+    if (!QFontDatabase::isFixedPitch(family)) continue;
+    QFont font(family, points);
+    if (fixed(font)) return font;
+  }
+  return system;  // no fixed-pitch face at all
 }
+
+namespace {
+
+QFont result_font() { return fixed_pitch_font(RESULT_FAMILIES, 11); }
 
 // A label that shows as much of its text as fits and marks a cut with "…";
 // text() stays whole.
@@ -351,9 +377,13 @@ void LCGApp::_guarded(void (LCGApp::*handler)()) {
 }
 
 void install_chinese_translations(QApplication& app) {
-  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
   auto* translator = new QTranslator(&app);
-  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+  // The Windows build carries Qt's translation inside the program; Linux
+  // takes the system's.
+  if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), QStringLiteral(":/i18n")) ||
+      translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(translator);
 }

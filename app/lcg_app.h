@@ -2,7 +2,9 @@
 // result view in the middle, a status line at the bottom; four buttons.
 #pragma once
 
+#include <QFont>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,11 @@ class LCGApp : public QObject {
   ResultView* txt = nullptr;
   QLabel* var_status = nullptr;
 };
+
+// A font of points points whose face is fixed-pitch: the first of families
+// that resolves to one (the system's fixed font is tried after the first),
+// else any fixed-pitch family installed, else the system's fixed font.
+QFont fixed_pitch_font(const QStringList& families, int points);
 
 // Loads Qt's own Simplified Chinese translations (standard buttons, file
 // dialog) whatever the system's locale.

@@ -28,11 +28,13 @@ constexpr const char* HELP_HINT = "请用 'lcg_random --help' 查看全部选项
 
 // Whether the failed write met a reader that went away (| head). Linux ends
 // such a writer by SIGPIPE unless ignored, then EPIPE; Windows reports the
-// closed pipe as EINVAL or EPIPE with ERROR_NO_DATA or ERROR_BROKEN_PIPE.
+// closed pipe as EINVAL or EPIPE with ERROR_NO_DATA or ERROR_BROKEN_PIPE, and
+// Wine as EINVAL with ERROR_PIPE_NOT_CONNECTED.
 bool reader_gone(int e) {
 #if defined(_WIN32)
   const DWORD w = GetLastError();
-  return (e == EPIPE || e == EINVAL) && (w == ERROR_NO_DATA || w == ERROR_BROKEN_PIPE);
+  return (e == EPIPE || e == EINVAL) &&
+         (w == ERROR_NO_DATA || w == ERROR_BROKEN_PIPE || w == ERROR_PIPE_NOT_CONNECTED);
 #else
   return e == EPIPE;
 #endif

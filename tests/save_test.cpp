@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -15,9 +17,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "quote.h"
 #include "test_util.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +73,12 @@ class save_test : public ::testing::Test {
   fs::path dir;
 };
 
+#if defined(_WIN32)
+#define LINE_END "\r\n"
+#else
+#define LINE_END "\n"
+#endif
+
 TEST_F(save_test, writes_text_and_one_final_line_break) {
   const fs::path file = dir / "结果.txt";
   ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 621793\n2 214146"), std::nullopt);
@@ -80,8 +90,113 @@ TEST_F(save_test, writes_text_and_one_final_line_break) {
   EXPECT_EQ(entries(), 1u);                           // no temporary file left behind
 }
 
+TEST_F(save_test, a_file_with_two_names_keeps_both) {
+  const fs::path file = dir / "a.txt";
+  const fs::path other = dir / "b.txt";
+  std::ofstream(file) << "old\n";
+  fs::create_hard_link(file, other);
+  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 2"), std::nullopt);
+  EXPECT_EQ(slurp(file), "1 2" LINE_END);
+  EXPECT_EQ(slurp(other), "1 2" LINE_END);
+#if !defined(_WIN32)  // MinGW's hard_link_count always says 1
+  EXPECT_EQ(fs::hard_link_count(file), 2u);
+#endif
+  EXPECT_EQ(entries(), 2u);
+}
+
+#if defined(_WIN32)
+// The result of the save and what is left of the file: its text and the
+// folder's entries.
+struct Outcome {
+  std::optional<std::string> error;
+  std::string text;
+  std::size_t entries;
+};
+
+class windows_save_test : public save_test {
+ protected:
+  // The old file, then the save of "1 7" under the file's state set up by hold
+  // (which returns what to release afterwards).
+  template <typename Hold>
+  Outcome save_with(Hold hold) {
+    std::ofstream(file, std::ios::binary) << "old text\n";
+    auto release = hold();
+    Outcome o;
+    o.error = lcg_app::save_text_file(file.string(), "1 7");
+    release();
+    o.text = slurp(file);
+    o.entries = entries();
+    return o;
+  }
+  bool starts_and_ends(const std::optional<std::string>& error, const std::string& start) {
+    const std::string end = ": " + lcg_random::quote_text(file.string());
+    return error && error->rfind(start, 0) == 0 && error->size() > start.size() + end.size() &&
+           error->compare(error->size() - end.size(), end.size(), end) == 0;
+  }
+  fs::path file = dir / "w.txt";
+  void SetUp() override {
+    save_test::SetUp();
+    file = dir / "w.txt";
+  }
+};
+
+TEST_F(windows_save_test, replacement_keeps_the_files_attributes) {
+  const auto o = save_with([&] {
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    return [] {};
+  });
+  EXPECT_EQ(o.error, std::nullopt);
+  EXPECT_EQ(o.text, "1 7\r\n");
+  EXPECT_EQ(o.entries, 1u);  // no temporary or backup file
+  EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(windows_save_test, a_read_only_file_is_refused_with_the_systems_message) {
+  const auto o = save_with([&] {
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    return [&] { SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); };
+  });
+  EXPECT_TRUE(starts_and_ends(o.error, "[WinError 5] ")) << o.error.value_or("saved");
+  EXPECT_EQ(o.text, "old text\n");
+  EXPECT_EQ(o.entries, 1u);
+}
+
+TEST_F(windows_save_test, a_file_open_without_write_sharing_is_refused) {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const auto o = save_with([&] {
+    h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    return [&] { CloseHandle(h); };
+  });
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(starts_and_ends(o.error, "[WinError 32] ")) << o.error.value_or("saved");
+  EXPECT_EQ(o.text, "old text\n");
+  EXPECT_EQ(o.entries, 1u);
+}
+
+TEST_F(windows_save_test, a_file_open_for_writing_but_not_renaming_is_written_in_place) {
+  // Another program shares writes but not deletion: no replacement, and no
+  // temporary or backup file left over.
+  const auto o = save_with([&] {
+    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    return [h] { CloseHandle(h); };
+  });
+  EXPECT_EQ(o.error, std::nullopt);
+  EXPECT_EQ(o.text, "1 7\r\n");
+  EXPECT_EQ(o.entries, 1u);
+}
+
+TEST_F(windows_save_test, failures_report_the_system_error_and_path) {
+  file = dir / "missing" / "a.txt";
+  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(file.string(), "1 1"), "[WinError 3] "));
+  file = dir;
+  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(file.string(), "1 1"), "[WinError 5] "));
+  EXPECT_EQ(entries(), 0u);
+}
+#endif
+
 #if !defined(_WIN32)
-// File modes, owners, links and the system's error texts: POSIX only.
+// File modes, owners and the system's error texts: POSIX.
 TEST_F(save_test, replaces_an_existing_file_keeping_its_mode) {
   const fs::path file = dir / "old.txt";
   std::ofstream(file) << "old content that is longer than the new one\n";
@@ -162,18 +277,6 @@ TEST_F(save_test, a_read_only_file_is_refused_and_kept) {
   EXPECT_EQ(error, "[Errno 13] Permission denied: '" + file.string() + "'");
   EXPECT_EQ(slurp(file), "keep me\n");
   EXPECT_EQ(entries(), 1u);
-}
-
-TEST_F(save_test, a_file_with_two_names_keeps_both) {
-  const fs::path file = dir / "a.txt";
-  const fs::path other = dir / "b.txt";
-  std::ofstream(file) << "old\n";
-  fs::create_hard_link(file, other);
-  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 2"), std::nullopt);
-  EXPECT_EQ(slurp(file), "1 2\n");
-  EXPECT_EQ(slurp(other), "1 2\n");
-  EXPECT_EQ(fs::hard_link_count(file), 2u);
-  EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(save_test, another_owners_writable_file_in_a_sticky_folder_is_saved_in_place) {

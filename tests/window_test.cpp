@@ -22,8 +22,15 @@
 #include <QTimer>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <psapi.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "entropy.h"
 #include "lcg_app.h"
@@ -220,9 +227,14 @@ TEST_F(window_test, save) {
   QFile file(dialogs.next_path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
-  EXPECT_EQ(bytes, QByteArray::fromStdString(app->last_text() + "\n"));
-  EXPECT_TRUE(bytes.startsWith("1 621793\n"));
-  EXPECT_EQ(bytes.count('\n'), 100);
+#if defined(_WIN32)
+  const QByteArray line_end = "\r\n";
+#else
+  const QByteArray line_end = "\n";
+#endif
+  EXPECT_EQ(bytes, QByteArray::fromStdString(app->last_text() + "\n").replace("\n", line_end));
+  EXPECT_TRUE(bytes.startsWith("1 621793" + line_end));
+  EXPECT_EQ(bytes.count(line_end), 100);
   EXPECT_EQ(last_dialog().title, "已保存");
   EXPECT_EQ(last_dialog().text, "已保存 100 个数(带序号)到:\n" + dialogs.next_path);
 
@@ -232,22 +244,33 @@ TEST_F(window_test, save) {
   click("save");
   EXPECT_TRUE(dialogs.shown.empty());
 
+  // The system's error number and text, and the path when opening failed.
   struct Row {
     QString path;
-    QString message;
+    QString starts, ends;
   };
+#if defined(_WIN32)
   const Row rows[] = {
-      {dir.filePath("missing/a.txt"), "[Errno 2] No such file or directory: '" + dir.filePath("missing/a.txt") + "'"},
-      {dir.path(), "[Errno 21] Is a directory: '" + dir.path() + "'"},
-      {"/dev/full", "[Errno 28] No space left on device"},
+      {dir.filePath("missing/a.txt"), "[WinError 3] ", ": '" + dir.filePath("missing/a.txt") + "'"},
+      {dir.path(), "[WinError 5] ", ": '" + dir.path() + "'"},
   };
+#else
+  const Row rows[] = {
+      {dir.filePath("missing/a.txt"), "[Errno 2] No such file or directory: '", dir.filePath("missing/a.txt") + "'"},
+      {dir.path(), "[Errno 21] Is a directory: '", dir.path() + "'"},
+      {"/dev/full", "[Errno 28] No space left on device", ""},
+  };
+#endif
   for (const auto& row : rows) {
     dialogs.shown.clear();
     dialogs.next_path = row.path;
     click("save");
     ASSERT_EQ(dialogs.shown.size(), 1u) << row.path.toStdString();  // no success dialog after a failure
     EXPECT_EQ(last_dialog().title, "保存失败");
-    EXPECT_EQ(last_dialog().text, row.message);
+    const QString& text = last_dialog().text;
+    EXPECT_TRUE(text.startsWith(row.starts) && text.endsWith(row.ends) &&
+                text.size() >= row.starts.size() + row.ends.size())
+        << text.toStdString();
   }
   EXPECT_EQ(app->last_results.size(), 100u);
 }
@@ -574,10 +597,16 @@ TEST(window_real_dialog_test, long_unbroken_texts_are_shown_whole) {
 
 TEST_F(window_test, repeated_runs_do_not_grow_memory) {
   const auto resident_kib = [] {
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+#else
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
   };
   for (int i = 0; i < 10; ++i) click("generate");
   entry("var_count")->setText("1000000");
@@ -602,6 +631,14 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Wine hands no QT_ variable to a Windows program: choose the offscreen
+  // platform here, and give it the system's font folder, the only place where
+  // it looks for fonts on Windows.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR"))
+    qputenv("QT_QPA_FONTDIR", (qgetenv("WINDIR") + "\\Fonts"));
+#endif
   QApplication app(argc, argv);
   lcg_app::install_chinese_translations(app);
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,38 @@
+# Sourced by the build scripts: fetch_source PACKAGE VERSION DEST fetches a
+# Debian source package into DEST (unpacked as DEST/src) through a private
+# source list made from this machine's own apt archives, so the system's apt
+# set-up stays as it is. It takes VERSION from the first archive that serves
+# its files (an archive may list a source package it does not hold); failing
+# that, the nearest older version. Prints the version fetched.
+fetch_source() {
+  local package=$1 version=$2 dest=$3
+  local apt_dir=$dest/apt codename fetched= line v versions
+  rm -rf "$dest" && mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$dest/files"
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+    awk -v c="$codename" '$2 == c || index($2, c "-") == 1 { print "deb-src " $1 " " $2 " " $3 }' |
+    sort -u >"$apt_dir/sources.list"
+  local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+                  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
+  apt-get "${apt_opts[@]}" update -q >&2
+  versions=$( (echo "$version"; apt-cache "${apt_opts[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' |
+              sort -rVu | awk -v want="$version" 'system("dpkg --compare-versions " $0 " le " want) == 0') |
+              awk '!seen[$0]++')
+  while read -r line && [ -z "$fetched" ]; do
+    echo "$line" >"$apt_dir/one.list"
+    for v in $versions; do
+      rm -rf "$dest/files" && mkdir -p "$dest/files"
+      if (cd "$dest/files" && apt-get "${apt_opts[@]}" -o "Dir::Etc::SourceList=$apt_dir/one.list" \
+            source -q --download-only "$package=$v" >/dev/null 2>&1); then
+        fetched=$v
+        break
+      fi
+    done
+  done <"$apt_dir/sources.list"
+  if [ -z "$fetched" ]; then
+    echo "cannot fetch the source of $package $version from the configured archives" >&2
+    return 1
+  fi
+  (cd "$dest/files" && dpkg-source -x --no-check ./*.dsc "$dest/src" >/dev/null)
+  echo "$fetched"
+}
