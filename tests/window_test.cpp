@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QScreen>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -425,36 +426,65 @@ TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   EXPECT_EQ(label->toolTip(), status() + "\n复现此次结果的种子: " + seed);
 }
 
-TEST(window_font_test, entries_fit_their_widest_values) {
-  // In this font digits are wider than the average character.
+TEST(window_font_test, entries_fit_their_widest_values_and_the_window_is_laid_out) {
+  // In the platform's own font (on Windows its UI font, at whatever scaling
+  // the screen has), and in DejaVu Sans 9, the X11 default, where digits are
+  // wider than the average character.
   const QFont before = QApplication::font();
-  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));  // the X11 default
-  QWidget root;
-  lcg_app::LCGApp app(&root);
-  root.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
-  struct Row {
-    const char* entry;
-    int digits;
-  };
-  for (const Row& row : {Row{"var_count", 7}, Row{"var_lo", 8}, Row{"var_hi", 8}, Row{"var_seed", 14}}) {
-    auto* e = root.findChild<QLineEdit*>(row.entry);
-    const QFontMetrics fm = e->fontMetrics();
-    for (char d = '0'; d <= '9'; ++d) {
-      const QString widest(row.digits, QLatin1Char(d));
-      e->setText(widest);
-      e->home(false);
-      e->repaint();  // the line edit scrolls its text when it paints
-      const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
-      e->end(false);
-      e->repaint();
-      // No sideways scrolling: the cursor moved across the whole text.
-      EXPECT_EQ(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
-                fm.horizontalAdvance(widest))
-          << row.entry << " " << d;
+  for (const QFont& font : {before, QFont(QStringLiteral("DejaVu Sans"), 9)}) {
+    QApplication::setFont(font);
+    QWidget root;
+    lcg_app::LCGApp app(&root);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    const std::string name = font.family().toStdString() + " " + std::to_string(font.pointSize());
+    struct Row {
+      const char* entry;
+      int digits;
+    };
+    for (const Row& row : {Row{"var_count", 7}, Row{"var_lo", 8}, Row{"var_hi", 8}, Row{"var_seed", 14}}) {
+      auto* e = root.findChild<QLineEdit*>(row.entry);
+      const QFontMetrics fm = e->fontMetrics();
+      for (char d = '0'; d <= '9'; ++d) {
+        const QString widest(row.digits, QLatin1Char(d));
+        e->setText(widest);
+        e->home(false);
+        e->repaint();  // the line edit scrolls its text when it paints
+        const int start = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        e->end(false);
+        e->repaint();
+        // No sideways scrolling: the cursor moved across the whole text.
+        EXPECT_EQ(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
+                  fm.horizontalAdvance(widest))
+            << name << " " << row.entry << " " << d;
+      }
+    }
+    // Every widget within the window, no button or check box cut short.
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->parentWidget() == nullptr) continue;
+      const QRect in_root(w->mapTo(&root, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(root.rect().contains(in_root)) << name << " " << w->objectName().toStdString();
+      if (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w)) {
+        EXPECT_GE(w->width(), w->sizeHint().width()) << name << " " << w->objectName().toStdString();
+      }
     }
   }
   QApplication::setFont(before);
+}
+
+TEST(window_font_test, results_are_drawn_in_a_fixed_pitch_face) {
+  QWidget root;
+  lcg_app::LCGApp app(&root);
+  const QFont shown = root.findChild<lcg_app::ResultView*>("txt")->font();
+  EXPECT_TRUE(QFontInfo(shown).fixedPitch()) << QFontInfo(shown).family().toStdString();
+  EXPECT_EQ(shown.pointSize(), 11);
+  // A proportional family named first, or a missing one, is passed over.
+  for (const QStringList& families : {QStringList{"DejaVu Sans", "DejaVu Sans Mono"},
+                                      QStringList{"No Such Family", "DejaVu Sans"}, QStringList{}}) {
+    const QFont font = lcg_app::fixed_pitch_font(families, 11);
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << families.join(',').toStdString() << " gave "
+                                              << QFontInfo(font).family().toStdString();
+  }
 }
 
 TEST_F(window_test, save_dialog_opens_where_the_last_save_went) {

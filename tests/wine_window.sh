@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The real Windows window under Wine on an X display with a window manager,
+# driven as a user would: it shows with its title; Return in the count entry
+# draws the default batch; 复制结果 puts its numbered lines on the clipboard;
+# Ctrl+S saves them through the system's save dialog as UTF-8 with CR LF line
+# ends. The reference is the Linux command-line program's output for the
+# window's default run. Then the window's layout tests run on the Windows
+# platform at 100%, 150% and 200% scaling (96, 144 and 192 DPI).
+#   wine_window.sh LCG_APP_EXE LINUX_LCG_RANDOM WINDOW_TEST_EXE
+# With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a picture of
+# the window after the run is kept.
+set -euo pipefail
+app=$1 cli=$2 window_test=$3
+export WINEDEBUG=-all
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/app.log" ] && sed 's/^/  lcg_app: /' "$work/app.log"
+  exit 1
+}
+
+"$cli" --seed 985965 --min 100000 --max 999999 --count 100 --unique --numbered >"$work/expected"
+
+# A display of our own, and a window manager on it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+# A Wine server that has shown no window without a display (later windows
+# of such a server stay invisible); its output must not reach CTest's pipe.
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+set_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+}
+set_dpi 96
+
+# wait_window NAME: the id of a visible window whose title is NAME.
+wait_window() {
+  timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+wait_gone() {
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  fail "the window '$1' did not close"
+}
+
+wine "$app" </dev/null >"$work/app.log" 2>&1 &
+pids+=($!)
+title='线性同余随机数生成器 LCG'
+wid=$(wait_window "$title")
+[ -n "$wid" ] || fail "no window titled '$title'"
+echo "the window shows: '$(xdotool getwindowname "$wid")'"
+xdotool windowactivate --sync "$wid"
+sleep 1
+
+# The count entry has the focus: Return draws the default batch.
+xdotool key Return
+sleep 1
+[ -n "${LCG_WINE_SCREENSHOT:-}" ] && command -v import >/dev/null && import -window "$wid" "$LCG_WINE_SCREENSHOT"
+
+# 复制结果 is the sixth stop after the count entry (seed, bounds, check box, 生成).
+xdotool key Tab Tab Tab Tab Tab Tab space
+[ -n "$(wait_window '已复制')" ] || fail "no 已复制 dialog after 复制结果"
+timeout 10 xclip -o -selection clipboard -t UTF8_STRING >"$work/clipboard" || fail "nothing on the clipboard"
+xdotool key Return
+wait_gone '已复制'
+# Line ends aside: the clipboard has CR LF between lines and none after the last.
+if ! diff <(tr -d '\r' <"$work/clipboard"; echo) "$work/expected" >"$work/diff"; then
+  head -n 5 "$work/diff"
+  fail "the clipboard differs from the command line's output"
+fi
+echo "clipboard: the $(wc -l <"$work/expected") numbered lines of the command line"
+
+# Ctrl+S, the system's save dialog, a name typed in full, Return.
+xdotool windowactivate --sync "$wid"
+xdotool key ctrl+s
+dialog=
+for _ in $(seq 100); do
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    [ "$w" = "$wid" ] && continue
+    case "$(xdotool getwindowname "$w")" in
+      *另存为* | *'Save As'* | *保存*) dialog=$w ;;
+    esac
+  done
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || fail "no save dialog after Ctrl+S"
+echo "save dialog: '$(xdotool getwindowname "$dialog")'"
+sleep 1
+target=$(winepath -w "$work/saved.txt")
+xdotool key ctrl+a
+xdotool type --delay 30 "$target"
+xdotool key Return
+[ -n "$(wait_window '已保存')" ] || fail "no 已保存 dialog after saving to $target"
+xdotool key Return
+wait_gone '已保存'
+[ -f "$work/saved.txt" ] || fail "no file saved"
+if ! cmp -s <(sed 's/$/\r/' "$work/expected") "$work/saved.txt"; then
+  od -c "$work/saved.txt" | head -n 5
+  fail "the saved file differs from the command line's output with CR LF line ends"
+fi
+echo "saved: $(wc -c <"$work/saved.txt") bytes, UTF-8 with CR LF, as the command line's lines"
+wineserver -k 2>/dev/null || true
+wineserver -w
+
+# The layout at the Windows platform's scalings, in its own fonts.
+for dpi in 96 144 192; do
+  set_dpi "$dpi"
+  wineserver -p </dev/null >/dev/null 2>&1
+  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*' </dev/null >"$work/layout.log" 2>&1; then
+    cat "$work/layout.log"
+    set_dpi 96
+    fail "layout at $dpi DPI"
+  fi
+  echo "layout at $dpi DPI: $(grep -c '^\[       OK' "$work/layout.log") tests passed"
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+done
+set_dpi 96
+wineserver -p </dev/null >/dev/null 2>&1
+echo "window driven under Wine: all checks passed"
