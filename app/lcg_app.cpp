@@ -142,11 +142,14 @@ QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars, int 
   int widest_digit = 0;
   for (char d = '0'; d <= '9'; ++d) widest_digit = std::max(widest_digit, fm.horizontalAdvance(QLatin1Char(d)));
   const int text_width = std::max(fm.averageCharWidth() * chars, widest_digit * digits);
-  // Plus the frame and the line edit's own inner margins.
+  // Plus the frame, the line edit's own inner margins and the cursor, which
+  // must fit after the last digit without scrolling the text.
   QStyleOptionFrame opt;
   opt.initFrom(edit);
+  // As QLineEdit's own size hint has it: styles add the frame from lineWidth.
+  opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
   const QMargins margins = edit->textMargins();
-  const QSize content(text_width + 4 + margins.left() + margins.right(), fm.height());
+  const QSize content(text_width + 4 + 1 + margins.left() + margins.right(), fm.height());
   edit->setFixedWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, content, edit).width());
   // Return or Enter in any entry runs Generate.
   connect(edit, &QLineEdit::returnPressed, this, [this] { _guarded(&LCGApp::on_generate); });

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -438,6 +439,7 @@ TEST(window_font_test, entries_fit_their_widest_values_and_the_window_is_laid_ou
     root.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
     const std::string name = font.family().toStdString() + " " + std::to_string(font.pointSize());
+    std::printf("%s: device pixel ratio %.2f\n", name.c_str(), root.devicePixelRatioF());
     struct Row {
       const char* entry;
       int digits;

@@ -47,20 +47,35 @@ set_dpi() {
 }
 set_dpi 96
 
-# wait_window NAME: the id of a visible window whose title is NAME.
+# wait_window NAME: the id of a visible window whose title is NAME, within a
+# minute. (A search fails when a window goes away while it looks: try again.)
 wait_window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+  local w
+  for _ in $(seq 300); do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
 }
+# wait_gone NAME: no such window any more (two searches agree: a search that
+# fails says nothing either).
 wait_gone() {
+  local empty=0
   for _ in $(seq 100); do
-    [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0
+    if [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then
+      empty=$((empty + 1))
+      [ "$empty" -ge 2 ] && return 0
+    else
+      empty=0
+    fi
     sleep 0.1
   done
   fail "the window '$1' did not close"
 }
 
 wine "$app" </dev/null >"$work/app.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 title='线性同余随机数生成器 LCG'
 wid=$(wait_window "$title")
 [ -n "$wid" ] || fail "no window titled '$title'"
@@ -89,49 +104,52 @@ echo "clipboard: the $(wc -l <"$work/expected") numbered lines of the command li
 # Ctrl+S, the system's save dialog, a name typed in full, Return.
 xdotool windowactivate --sync "$wid"
 xdotool key ctrl+s
+# The dialog has no title of its own: it is the program's other window.
 dialog=
 for _ in $(seq 100); do
-  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-    [ "$w" = "$wid" ] && continue
-    case "$(xdotool getwindowname "$w")" in
-      *另存为* | *'Save As'* | *保存*) dialog=$w ;;
-    esac
+  for w in $(xdotool search --onlyvisible --class '^lcg_app\.exe$' 2>/dev/null || true); do
+    [ "$w" != "$wid" ] && dialog=$w
   done
   [ -n "$dialog" ] && break
   sleep 0.2
 done
 [ -n "$dialog" ] || fail "no save dialog after Ctrl+S"
-echo "save dialog: '$(xdotool getwindowname "$dialog")'"
+echo "save dialog shown: '$(xdotool getwindowname "$dialog")'"
 sleep 1
+[ -n "${LCG_WINE_SCREENSHOT:-}" ] && command -v import >/dev/null && import -window root "${LCG_WINE_SCREENSHOT%.png}-save.png"
 target=$(winepath -w "$work/saved.txt")
-xdotool key ctrl+a
+xdotool key Home shift+End  # the suggested name, selected (the edit box knows no Ctrl+A)
 xdotool type --delay 30 "$target"
 xdotool key Return
 [ -n "$(wait_window '已保存')" ] || fail "no 已保存 dialog after saving to $target"
 xdotool key Return
 wait_gone '已保存'
 [ -f "$work/saved.txt" ] || fail "no file saved"
+# Closed as a user closes it: the program ends by itself.
+xdotool windowactivate --sync "$wid" key alt+F4
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program still runs after Alt+F4"
+wait "$app_pid" || fail "the program ended with status $?"
 if ! cmp -s <(sed 's/$/\r/' "$work/expected") "$work/saved.txt"; then
   od -c "$work/saved.txt" | head -n 5
   fail "the saved file differs from the command line's output with CR LF line ends"
 fi
 echo "saved: $(wc -c <"$work/saved.txt") bytes, UTF-8 with CR LF, as the command line's lines"
-wineserver -k 2>/dev/null || true
-wineserver -w
-
 # The layout at the Windows platform's scalings, in its own fonts.
 for dpi in 96 144 192; do
   set_dpi "$dpi"
-  wineserver -p </dev/null >/dev/null 2>&1
   if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*' </dev/null >"$work/layout.log" 2>&1; then
     cat "$work/layout.log"
     set_dpi 96
     fail "layout at $dpi DPI"
   fi
-  echo "layout at $dpi DPI: $(grep -c '^\[       OK' "$work/layout.log") tests passed"
-  wineserver -k 2>/dev/null || true
-  wineserver -w
+  ratio=$(awk -v d="$dpi" 'BEGIN { printf "%.2f", d / 96 }')
+  if tr -d "\r" <"$work/layout.log" | grep "device pixel ratio" | grep -qv "ratio $ratio\$"; then
+    grep 'device pixel ratio' "$work/layout.log"
+    set_dpi 96
+    fail "at $dpi DPI the window is not scaled by $ratio"
+  fi
+  echo "layout at $dpi DPI (scaled by $ratio): $(grep -c '^\[       OK' "$work/layout.log") tests passed"
 done
 set_dpi 96
-wineserver -p </dev/null >/dev/null 2>&1
 echo "window driven under Wine: all checks passed"
