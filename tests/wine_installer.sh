@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a Wine prefix of its own: a quiet
+# install puts the programs, the texts and a Start menu shortcut in place and
+# an entry in Apps and Features; the installed command-line program prints the
+# Linux program's batch (with CR LF) and the installed window starts; a newer
+# version replaces the older one; a quiet uninstall removes all of it. The
+# portable zip holds the same programs and texts.
+#   wine_installer.sh DIST_DIR VERSION LINUX_LCG_RANDOM
+# DIST_DIR is where scripts/windows-package left the MSI, the zip and package/.
+set -euo pipefail
+dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
+msi=$dist/lcg-random-$version-x64.msi
+zip=$dist/lcg-random-$version-windows-x64.zip
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+pids=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The zip: one folder with the programs and texts that the installer carries.
+(cd "$work" && unzip -q "$zip")
+unpacked=$work/lcg-random-$version
+for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  cmp -s "$unpacked/$f" "$dist/package/$f" || fail "the zip's $f differs from the installer's"
+done
+echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+# A new prefix, without the offers to fetch Wine's .NET and HTML engines
+# (dialogs that would wait for an answer on the display).
+mkdir -p "$WINEPREFIX"
+WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+snapshot() { (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
+snapshot >"$work/before"
+
+msiexec() { wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1; }
+uninstall_keys() {
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null | tr -d '\r'
+}
+# entry FIELD: that field of the product's Apps and Features entries, one a line.
+# (Values come in name order within a key, so DisplayName comes first.)
+entry() {
+  uninstall_keys | awk -v f="$1" '
+    /^HKEY/ { name = ""; next }
+    { value = $0; sub(/^ *[^ ]+ +[^ ]+ +/, "", value) }
+    $1 == "DisplayName" { name = value }
+    $1 == f && name == "LCG Random" { print value }'
+}
+
+msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i: $(cat "$work/msiexec.log")"
+installed=$WINEPREFIX/drive_c/Program\ Files/LCG\ Random
+for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  cmp -s "$installed/$f" "$dist/package/$f" || fail "installed $f differs or is missing"
+done
+shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name 'LCG Random.lnk' | head -n 1)
+[ -n "$shortcut" ] || fail "no Start menu shortcut"
+[ "$(entry DisplayVersion)" = "$version" ] || fail "Apps and Features: version '$(entry DisplayVersion)'"
+[ "$(entry Publisher)" = "LCG random project" ] || fail "Apps and Features: publisher '$(entry Publisher)'"
+echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: LCG Random $version, LCG random project"
+
+expected=$("$cli" --seed 12345 --count 3 | sed 's/$/\r/')
+out=$(wine 'C:\Program Files\LCG Random\lcg_random.exe' --seed 12345 --count 3 </dev/null)
+[ "$out" = "$expected" ] || fail "the installed lcg_random printed: $out"
+echo "installed lcg_random.exe: the Linux program's batch, with CR LF"
+
+wine 'C:\Program Files\LCG Random\lcg_app.exe' </dev/null >"$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+wid=
+for _ in $(seq 300); do
+  wid=$(xdotool search --onlyvisible --name '^线性同余随机数生成器 LCG$' 2>/dev/null | head -n 1) || true
+  [ -n "$wid" ] && break
+  sleep 0.2
+done
+[ -n "$wid" ] || fail "the installed window did not show: $(cat "$work/app.log")"
+xdotool windowactivate --sync "$wid" key alt+F4
+wait "$app" || fail "the installed window ended with status $?"
+echo "installed lcg_app.exe: the window showed and closed"
+
+# A newer version (the same package under the next version number) replaces it.
+newer=$work/newer
+cp -r "$dist/package" "$newer"
+next=${version%.*}.$((${version##*.} + 1))
+(cd "$newer" && wixl -a x64 -D Version="$next" -o "$work/newer.msi" lcg-random.wxs) >/dev/null 2>&1
+msiexec /i "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /i (newer): $(cat "$work/msiexec.log")"
+[ "$(entry DisplayVersion)" = "$next" ] || fail "after the upgrade, Apps and Features lists: $(entry DisplayVersion | tr '\n' ' ')"
+[ -f "$installed/lcg_app.exe" ] || fail "the upgrade lost lcg_app.exe"
+echo "upgrade: $version replaced by $next, one entry in Apps and Features"
+
+msiexec /x "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /x: $(cat "$work/msiexec.log")"
+[ -z "$(entry DisplayVersion)" ] || fail "still in Apps and Features after uninstalling"
+wine reg query 'HKLM\Software\LCG random project' </dev/null >/dev/null 2>&1 && fail "the product's registry key is left"
+snapshot >"$work/after"
+# Wine's own logs and caches aside, the prefix is as before the install.
+if ! diff <(grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./windows/Installer$' "$work/before") \
+          <(grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./windows/Installer$' "$work/after") >"$work/left"; then
+  cat "$work/left"
+  fail "the uninstall left files behind or took others away"
+fi
+echo "uninstall: programs, texts, shortcut, registry entries and installer cache removed"
