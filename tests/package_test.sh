@@ -23,6 +23,7 @@ for f in usr/bin/lcg_app usr/share/applications/lcg-random.desktop \
          usr/share/man/man1/lcg_app.1.gz usr/share/doc/lcg-random/copyright usr/share/doc/lcg-random/changelog.gz; do
   [ -f "$work/root/$f" ] || fail "missing $f"
 done
+grep -q '^License: Expat$' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright names no MIT (Expat) licence"
 desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
 for page in lcg_random lcg_app; do
   warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)

@@ -11,16 +11,8 @@ set -euo pipefail
 dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
 msi=$dist/lcg-random-$version-x64.msi
 zip=$dist/lcg-random-$version-windows-x64.zip
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-pids=()
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/wine_display.sh"
+export WINEPREFIX=$work/prefix
 
 # The zip: one folder with the programs and texts that the installer carries.
 (cd "$work" && unzip -q "$zip")
@@ -30,13 +22,7 @@ for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
 done
 echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_display 1024x768
 
 # A new prefix, without the offers to fetch Wine's .NET and HTML engines
 # (dialogs that would wait for an answer on the display).
@@ -80,13 +66,8 @@ echo "installed lcg_random.exe: the Linux program's batch, with CR LF"
 wine 'C:\Program Files\LCG Random\lcg_app.exe' </dev/null >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
-wid=
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^线性同余随机数生成器 LCG$' 2>/dev/null | head -n 1) || true
-  [ -n "$wid" ] && break
-  sleep 0.2
-done
-[ -n "$wid" ] || fail "the installed window did not show: $(cat "$work/app.log")"
+wid=$(wait_window '线性同余随机数生成器 LCG')
+[ -n "$wid" ] || fail "the installed window did not show"
 xdotool windowactivate --sync "$wid" key alt+F4
 wait "$app" || fail "the installed window ended with status $?"
 echo "installed lcg_app.exe: the window showed and closed"

@@ -11,31 +11,11 @@
 # the window after the run is kept.
 set -euo pipefail
 app=$1 cli=$2 window_test=$3
-export WINEDEBUG=-all
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/app.log" ] && sed 's/^/  lcg_app: /' "$work/app.log"
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/wine_display.sh"
 
 "$cli" --seed 985965 --min 100000 --max 999999 --count 100 --unique --numbered >"$work/expected"
 
-# A display of our own, and a window manager on it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-openbox >/dev/null 2>&1 &
-pids+=($!)
+start_display 1280x1024
 
 # A Wine server that has shown no window without a display (later windows
 # of such a server stay invisible); its output must not reach CTest's pipe.
@@ -46,32 +26,6 @@ set_dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
 }
 set_dpi 96
-
-# wait_window NAME: the id of a visible window whose title is NAME, within a
-# minute. (A search fails when a window goes away while it looks: try again.)
-wait_window() {
-  local w
-  for _ in $(seq 300); do
-    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.2
-  done
-}
-# wait_gone NAME: no such window any more (two searches agree: a search that
-# fails says nothing either).
-wait_gone() {
-  local empty=0
-  for _ in $(seq 100); do
-    if [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then
-      empty=$((empty + 1))
-      [ "$empty" -ge 2 ] && return 0
-    else
-      empty=0
-    fi
-    sleep 0.1
-  done
-  fail "the window '$1' did not close"
-}
 
 wine "$app" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -1,0 +1,55 @@
+# Sourced by the tests that drive Windows programs under Wine on an X display:
+# a work folder, clean-up, fail, a display of their own with a window manager,
+# and waiting for windows by title.
+export WINEDEBUG=-all
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+  exit 1
+}
+
+# start_display WxH: Xvfb on a free display, openbox on it; sets DISPLAY.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=:$(head -n 1 "$work/display")
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+}
+
+# wait_window NAME: the id of a visible window whose title is NAME, within a
+# minute. (A search fails when a window goes away while it looks: try again.)
+wait_window() {
+  local w
+  for _ in $(seq 300); do
+    w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
+}
+
+# wait_gone NAME: no such window any more (two searches agree: a search that
+# fails says nothing either).
+wait_gone() {
+  local empty=0
+  for _ in $(seq 100); do
+    if [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; then
+      empty=$((empty + 1))
+      [ "$empty" -ge 2 ] && return 0
+    else
+      empty=0
+    fi
+    sleep 0.1
+  done
+  fail "the window '$1' did not close"
+}
