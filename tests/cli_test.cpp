@@ -9,7 +9,7 @@
 #include "cli.h"
 #include "entropy.h"
 #include "process.h"
-#include "test_util.h"
+#include "cli_util.h"
 
 namespace {
 

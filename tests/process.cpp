@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "test_util.h"
+#include "cli_util.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "entropy.h"
-#include "test_util.h"
+#include "cli_util.h"
 
 using lcg_app::GenerateParams;
 using lcg_app::run_generation;

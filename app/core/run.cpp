@@ -4,7 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include "distinct.h"
-#include "fast_format.h"
+#include "decimal.h"
 #include "lcg.h"
 
 namespace lcg_app {
@@ -72,7 +72,7 @@ void append_line(std::string& out, std::size_t index, std::int64_t v) {
 // Characters of v in canonical decimal.
 std::size_t decimal_length(std::int64_t v) {
   const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  return lcg_random::fast_format::decimal_length(magnitude) + (v < 0 ? 1 : 0);
+  return lcg_random::decimal_length(magnitude) + (v < 0 ? 1 : 0);
 }
 
 }  // namespace

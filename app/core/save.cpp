@@ -44,9 +44,9 @@ std::string with_path(const std::string& error, const std::string& path) {
   return error + ": " + lcg_random::quote_text(path);
 }
 
-std::string to_utf8(const std::u8string& s) { return std::string(s.begin(), s.end()); }
-
 #if defined(_WIN32)
+
+std::string to_utf8(const std::u8string& s) { return std::string(s.begin(), s.end()); }
 
 // The system's description of a Windows error, in the user's language, as
 // "[WinError N] text".

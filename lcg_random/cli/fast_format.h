@@ -6,37 +6,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal.h"
+
 namespace lcg_random::fast_format {
 
 // Words of characters are assembled with the first character in the lowest byte.
 static_assert(std::endian::native == std::endian::little, "the formatting assumes a little-endian machine");
 
 // Digits of 1..20 characters; decimal_length(0) is 1.
-inline unsigned decimal_length(std::uint64_t v) {
-  static constexpr std::uint64_t POW10[] = {1u,
-                                            10u,
-                                            100u,
-                                            1000u,
-                                            10000u,
-                                            100000u,
-                                            1000000u,
-                                            10000000u,
-                                            100000000u,
-                                            1000000000u,
-                                            10000000000u,
-                                            100000000000u,
-                                            1000000000000u,
-                                            10000000000000u,
-                                            100000000000000u,
-                                            1000000000000000u,
-                                            10000000000000000u,
-                                            100000000000000000u,
-                                            1000000000000000000u,
-                                            10000000000000000000u};
-  // bit_width * log10(2) is the length or one less; the table tells which.
-  const unsigned guess = (static_cast<unsigned>(std::bit_width(v)) * 1233) >> 12;
-  return v == 0 ? 1 : guess + (v >= POW10[guess] ? 1 : 0);
-}
+using ::lcg_random::decimal_length;
 
 inline constexpr char PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
