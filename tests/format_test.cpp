@@ -39,6 +39,39 @@ TEST(format_test, padded_values_agree_with_to_chars) {
   }
 }
 
+TEST(format_test, short_values_agree_with_to_chars) {
+  // Every length and sign below 10^10 at its edges, and a spread between.
+  std::vector<std::int64_t> values = {0};
+  std::int64_t p = 1;
+  for (int k = 0; k <= 10; ++k, p *= 10) {
+    for (std::int64_t v : {p - 1, p, p + 1, 2 * p - 1, 5 * p + 3})
+      if (v < static_cast<std::int64_t>(ff::SHORT_LIMIT)) values.insert(values.end(), {v, -v});
+  }
+  for (std::int64_t v = 1; v < static_cast<std::int64_t>(ff::SHORT_LIMIT); v = v * 3 + 7) values.insert(values.end(), {v, -v});
+  const ff::Columns& columns = ff::Columns::get();
+  for (unsigned width = 0; width <= 8; ++width) {
+    for (std::int64_t v : values) {
+      std::vector<char> buf(32, '#');
+      char* end = ff::put_short(buf.data(), v, width, columns);
+      EXPECT_EQ(std::string(buf.data(), end), reference(v, width)) << v << " width " << width;
+      // The narrower forms, where the value lies in their range.
+      const std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+      if (m < 100000000u) {
+        end = ff::put_short<true, false>(buf.data(), v, width, columns);
+        EXPECT_EQ(std::string(buf.data(), end), reference(v, width)) << v << " width " << width << " signed";
+      }
+      if (v >= 0) {
+        end = ff::put_short<false, true>(buf.data(), v, width, columns);
+        EXPECT_EQ(std::string(buf.data(), end), reference(v, width)) << v << " width " << width << " high";
+      }
+      if (v >= 0 && m < 100000000u) {
+        end = ff::put_short<false, false>(buf.data(), v, width, columns);
+        EXPECT_EQ(std::string(buf.data(), end), reference(v, width)) << v << " width " << width << " plain";
+      }
+    }
+  }
+}
+
 TEST(format_test, decimal_length) {
   EXPECT_EQ(ff::decimal_length(0), 1u);
   EXPECT_EQ(ff::decimal_length(9), 1u);

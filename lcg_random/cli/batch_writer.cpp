@@ -1,5 +1,7 @@
 #include "batch_writer.h"
 
+#include <type_traits>
+
 #include "fast_format.h"
 
 namespace lcg_random {
@@ -36,22 +38,68 @@ bool BatchWriter::_put_lines(const std::int64_t* values, std::size_t n, Line lin
   return true;
 }
 
-bool BatchWriter::put(const std::int64_t* values, std::size_t n, bool below_1e8) {
+BatchWriter::Range BatchWriter::range_of(std::int64_t lo, std::int64_t hi) {
+  constexpr std::int64_t E8 = 100000000;
+  constexpr auto E10 = static_cast<std::int64_t>(fast_format::SHORT_LIMIT);
+  if (lo >= 0) return hi < E8 ? Range::under_1e8 : hi < E10 ? Range::under_1e10 : Range::any;
+  if (lo > -E8 && hi < E8) return Range::signed_under_1e8;
+  return lo > -E10 && hi < E10 ? Range::signed_under_1e10 : Range::any;
+}
+
+namespace {
+
+// Calls f with put_short's two switches for range: whether values may be
+// negative, whether they may reach 10^8.
+template <typename F>
+auto with_short_kind(BatchWriter::Range range, F f) {
+  using R = BatchWriter::Range;
+  using std::bool_constant;
+  switch (range) {
+    case R::under_1e8: return f(bool_constant<false>(), bool_constant<false>());
+    case R::signed_under_1e8: return f(bool_constant<true>(), bool_constant<false>());
+    case R::under_1e10: return f(bool_constant<false>(), bool_constant<true>());
+    default: return f(bool_constant<true>(), bool_constant<true>());
+  }
+}
+
+}  // namespace
+
+bool BatchWriter::put(const std::int64_t* values, std::size_t n, Range range) {
   namespace ff = fast_format;
+  const bool short_values = range != Range::any;
   if (_numbered) {
     std::int64_t index = _index;
-    const bool ok = _put_lines(values, n, [&index](char* p, std::int64_t v) {
-      p = ff::put_padded(p, ++index, 0);
-      *p++ = ' ';
-      p = ff::put_padded(p, v, 0);
-      *p++ = '\n';
-      return p;
-    });
+    bool ok;
+    const std::uint64_t last = static_cast<std::uint64_t>(index) + n;
+    if (short_values && last < ff::SHORT_LIMIT) {
+      const ff::Columns& columns = ff::Columns::get();
+      // Numbers of up to 8 digits take the index's short form.
+      const auto lines = [&](auto is_signed, auto high, auto index_high) {
+        return _put_lines(values, n, [&index, &columns](char* p, std::int64_t v) {
+          p = ff::put_short<false, decltype(index_high)::value>(p, ++index, 0, columns);
+          *p++ = ' ';
+          p = ff::put_short<decltype(is_signed)::value, decltype(high)::value>(p, v, 0, columns);
+          *p++ = '\n';
+          return p;
+        });
+      };
+      ok = with_short_kind(range, [&](auto is_signed, auto high) {
+        return last < 100000000u ? lines(is_signed, high, std::false_type()) : lines(is_signed, high, std::true_type());
+      });
+    } else {
+      ok = _put_lines(values, n, [&index](char* p, std::int64_t v) {
+        p = ff::put_padded(p, ++index, 0);
+        *p++ = ' ';
+        p = ff::put_padded(p, v, 0);
+        *p++ = '\n';
+        return p;
+      });
+    }
     _index = index;
     return ok;
   }
   const unsigned width = _width;
-  if (below_1e8 && width == 8) {
+  if (range == Range::under_1e8 && width == 8) {
     // The default: every line is eight characters and a line feed.
     const ff::Columns& columns = ff::Columns::get();
     return _put_lines(values, n, [&columns](char* p, std::int64_t v) {
@@ -59,6 +107,16 @@ bool BatchWriter::put(const std::int64_t* values, std::size_t n, bool below_1e8)
       ff::store_word(p, columns.spaced(static_cast<std::uint64_t>(v), digits));
       p[8] = '\n';
       return p + 9;
+    });
+  }
+  if (short_values && width <= 8) {
+    const ff::Columns& columns = ff::Columns::get();
+    return with_short_kind(range, [&](auto is_signed, auto high) {
+      return _put_lines(values, n, [width, &columns](char* p, std::int64_t v) {
+        p = ff::put_short<decltype(is_signed)::value, decltype(high)::value>(p, v, width, columns);
+        *p++ = '\n';
+        return p;
+      });
     });
   }
   return _put_lines(values, n, [width](char* p, std::int64_t v) {

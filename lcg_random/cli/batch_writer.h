@@ -16,10 +16,20 @@ class BatchWriter {
   // becomes the platform's line break (CR LF on Windows).
   BatchWriter(std::FILE* out, bool numbered, unsigned width);
 
-  // Appends the lines of values[0..n); false once a write has failed. When
-  // every value lies in 0..99999999 (known from the range) the caller says
-  // so, and the lines are assembled a machine word at a time.
-  bool put(const std::int64_t* values, std::size_t n, bool below_1e8);
+  // What the caller knows of every value, from the range it draws from.
+  enum class Range {
+    under_1e8,         // 0 .. 99999999
+    signed_under_1e8,  // |v| < 10^8
+    under_1e10,        // 0 .. 9999999999
+    signed_under_1e10, // |v| < 10^10
+    any,
+  };
+  // The range that lo..hi lies in.
+  static Range range_of(std::int64_t lo, std::int64_t hi);
+
+  // Appends the lines of values[0..n); false once a write has failed. Values
+  // of a known short range are assembled a machine word at a time.
+  bool put(const std::int64_t* values, std::size_t n, Range range);
 
   // Writes out what is buffered and flushes the stream; false on failure,
   // with errno set by the failed call.

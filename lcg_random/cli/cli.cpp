@@ -61,16 +61,17 @@ bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
   if (o.unique) {
     // The window's no-repeat loop; a failed write leaves the rest undrawn.
     bool ok = true;
-    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) { return ok = writer.put(&v, 1, false); });
+    const auto range = BatchWriter::range_of(o.lo, o.hi);
+    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) { return ok = writer.put(&v, 1, range); });
     return ok;
   }
   constexpr std::int64_t BLOCK = 4096;
   std::int64_t values[BLOCK];
-  const bool below_1e8 = o.lo >= 0 && o.hi < 100000000;
+  const auto range = BatchWriter::range_of(o.lo, o.hi);
   for (std::int64_t done = 0; done < o.count;) {
     const std::int64_t n = std::min(BLOCK, o.count - done);
     gen.fill(values, static_cast<std::size_t>(n), o.lo, o.hi);
-    if (!writer.put(values, static_cast<std::size_t>(n), below_1e8)) return false;
+    if (!writer.put(values, static_cast<std::size_t>(n), range)) return false;
     done += n;
   }
   return true;

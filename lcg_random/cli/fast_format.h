@@ -88,6 +88,51 @@ class Columns {
   std::uint8_t _length[10000];
 };
 
+// Values of fewer than ten digits: |v| < 10^10.
+inline constexpr std::uint64_t SHORT_LIMIT = 10000000000u;
+
+// The first one or two characters of a value's part above 10^8 (h < 100),
+// first character in the low byte; for h < 10 the second byte is free.
+inline constexpr std::uint16_t head_of(unsigned h) {
+  return h < 10 ? static_cast<std::uint16_t>('0' + h)
+                : static_cast<std::uint16_t>(('0' + h / 10) | ('0' + h % 10) << 8);
+}
+
+// Writes v (|v| < SHORT_LIMIT) in canonical decimal, right-aligned in width
+// <= 8 characters (a longer value whole); returns the end. The same text as
+// put_padded, without a branch on length or sign: the line is the low eight
+// digits as one word, after a prefix of the sign and the digits above 10^8
+// when there are any, else the word alone with the sign in its spaces. A
+// caller that knows v >= 0 (Signed false) or |v| < 10^8 (High false) says so,
+// and that work is left out. Touches up to 16 bytes from p.
+template <bool Signed = true, bool High = true>
+inline char* put_short(char* p, std::int64_t v, unsigned width, const Columns& columns) {
+  const bool negative = Signed && v < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  const unsigned high = High ? static_cast<unsigned>(magnitude / 100000000u) : 0;  // 0..99
+  const std::uint64_t low = High ? magnitude % 100000000u : magnitude;
+  unsigned low_digits;
+  const std::uint64_t spaced = columns.spaced(low, low_digits);
+  if constexpr (!Signed && !High) {
+    // The line is the word's last max(digits, width) characters.
+    const unsigned field = low_digits > width ? low_digits : width;
+    store_word(p, spaced >> (8 * (8 - field)));
+    return p + field;
+  }
+  const unsigned head_digits = (high >= 10) + (high != 0);
+  const unsigned len = (high != 0 ? 8 + head_digits : low_digits) + negative;
+  const unsigned field = len > width ? len : width;
+  // Within the word: no part above 10^8 and room for the sign in its spaces.
+  const bool inside = high == 0 && len <= 8;
+  // The sign over the space before the first digit ('-' is ' ' + 0x0D).
+  const std::uint64_t sign = negative && low_digits < 8 ? std::uint64_t{0x0D} << (8 * ((7 - low_digits) & 7)) : 0;
+  const std::uint64_t word = inside ? (spaced + sign) >> (8 * (8 - field)) : high != 0 ? columns.zeroed(low) : spaced;
+  const std::uint32_t prefix = negative ? '-' | static_cast<std::uint32_t>(head_of(high)) << 8 : head_of(high);
+  std::memcpy(p, &prefix, 4);
+  store_word(p + (inside ? 0 : negative + head_digits), word);
+  return p + field;
+}
+
 // Writes v in canonical decimal, right-aligned in width characters (a longer
 // value whole); returns the end. May touch up to SLACK bytes past p when
 // width is at most 32 (whole words and a block of spaces are stored at fixed
