@@ -108,7 +108,9 @@ inline constexpr std::uint16_t head_of(unsigned h) {
 template <bool Signed = true, bool High = true>
 inline char* put_short(char* p, std::int64_t v, unsigned width, const Columns& columns) {
   const bool negative = Signed && v < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  // |v| without a branch: all ones when negative, then flip and add one.
+  const std::uint64_t all_ones = Signed ? static_cast<std::uint64_t>(v >> 63) : 0;
+  const std::uint64_t magnitude = (static_cast<std::uint64_t>(v) ^ all_ones) - all_ones;
   const unsigned high = High ? static_cast<unsigned>(magnitude / 100000000u) : 0;  // 0..99
   const std::uint64_t low = High ? magnitude % 100000000u : magnitude;
   unsigned low_digits;
@@ -117,6 +119,18 @@ inline char* put_short(char* p, std::int64_t v, unsigned width, const Columns& c
     // The line is the word's last max(digits, width) characters.
     const unsigned field = low_digits > width ? low_digits : width;
     store_word(p, spaced >> (8 * (8 - field)));
+    return p + field;
+  } else if constexpr (!High) {
+    // Signs come at random: arithmetic only, no branch or select on them.
+    const unsigned minus = static_cast<unsigned>(static_cast<std::uint64_t>(v) >> 63);
+    const unsigned len = low_digits + minus;
+    const unsigned field = len > width ? len : width;
+    // Eight digits and a sign make nine: the sign goes before the word.
+    const unsigned before = len > 8;
+    const std::uint64_t room = 0 - static_cast<std::uint64_t>(minus & (low_digits < 8));
+    const std::uint64_t sign = (std::uint64_t{0x0D} << (8 * ((7 - low_digits) & 7))) & room;
+    *p = '-';
+    store_word(p + before, (spaced + sign) >> (8 * (8 + before - field)));
     return p + field;
   }
   const unsigned head_digits = (high >= 10) + (high != 0);
