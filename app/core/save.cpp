@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "params.h"
 #include "quote.h"
 
 #if defined(_WIN32)
@@ -46,8 +47,6 @@ std::string with_path(const std::string& error, const std::string& path) {
 
 #if defined(_WIN32)
 
-std::string to_utf8(const std::u8string& s) { return std::string(s.begin(), s.end()); }
-
 // The system's description of a Windows error, in the user's language, as
 // "[WinError N] text".
 std::string win_error_text(DWORD code) {
@@ -58,7 +57,9 @@ std::string win_error_text(DWORD code) {
   std::wstring wide = n > 0 ? std::wstring(text, n) : std::wstring();
   if (text != nullptr) LocalFree(text);
   while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ')) wide.pop_back();
-  std::string utf8 = wide.empty() ? "unknown error" : to_utf8(fs::path(wide).u8string());
+  std::string utf8 = wide.empty() ? "unknown error"
+                                  : utf16_to_utf8(std::u16string_view(
+                                        reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
   return "[WinError " + std::to_string(code) + "] " + utf8;
 }
 

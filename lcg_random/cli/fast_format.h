@@ -122,7 +122,7 @@ inline char* put_short(char* p, std::int64_t v, unsigned width, const Columns& c
     return p + field;
   } else if constexpr (!High) {
     // Signs come at random: arithmetic only, no branch or select on them.
-    const unsigned minus = static_cast<unsigned>(static_cast<std::uint64_t>(v) >> 63);
+    const unsigned minus = negative;
     const unsigned len = low_digits + minus;
     const unsigned field = len > width ? len : width;
     // Eight digits and a sign make nine: the sign goes before the word.
