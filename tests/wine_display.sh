@@ -53,3 +53,19 @@ wait_gone() {
   done
   fail "the window '$1' did not close"
 }
+
+# close_window WID PID: Alt+F4 as a user presses it, until the program has
+# ended (a window that has only just shown may miss the first keys), then its
+# exit status must be 0. Fails after three tries rather than wait for ever.
+close_window() {
+  local try
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    sleep 1
+    xdotool key alt+F4
+    for _ in $(seq 50); do kill -0 "$2" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$2" 2>/dev/null || break
+  done
+  kill -0 "$2" 2>/dev/null && fail "the program still runs after Alt+F4"
+  wait "$2" || fail "the program ended with status $?"
+}

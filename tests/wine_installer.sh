@@ -68,8 +68,7 @@ app=$!
 pids+=($app)
 wid=$(wait_window '线性同余随机数生成器 LCG')
 [ -n "$wid" ] || fail "the installed window did not show"
-xdotool windowactivate --sync "$wid" key alt+F4
-wait "$app" || fail "the installed window ended with status $?"
+close_window "$wid" "$app"
 echo "installed lcg_app.exe: the window showed and closed"
 
 # A newer version (the same package under the next version number) replaces it.

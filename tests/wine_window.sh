@@ -80,10 +80,7 @@ xdotool key Return
 wait_gone '已保存'
 [ -f "$work/saved.txt" ] || fail "no file saved"
 # Closed as a user closes it: the program ends by itself.
-xdotool windowactivate --sync "$wid" key alt+F4
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program still runs after Alt+F4"
-wait "$app_pid" || fail "the program ended with status $?"
+close_window "$wid" "$app_pid"
 if ! cmp -s <(sed 's/$/\r/' "$work/expected") "$work/saved.txt"; then
   od -c "$work/saved.txt" | head -n 5
   fail "the saved file differs from the command line's output with CR LF line ends"
