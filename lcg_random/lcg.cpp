@@ -1,6 +1,8 @@
 #include "lcg.h"
 
 #include "entropy.h"
+#include "isa.h"
+#include "wide.h"
 
 namespace lcg_random {
 
@@ -70,6 +72,12 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
     for (std::size_t i = 0; i < n; ++i) out[i] = next_int(lo, hi);
     return;
   }
+#if LCG_HAVE_AVX512
+  if (n >= avx512::FILL_LANES && active_isa() == Isa::avx512) {
+    _x = avx512::fill(_x, out, n, lo, hi);
+    return;
+  }
+#endif
   // Lane j holds the state of draw k*LANES + j + 1; each lane steps by
   // A^LANES, so the lanes' multiply-mod chains run side by side. The value
   // arithmetic is value_at's, operation for operation.

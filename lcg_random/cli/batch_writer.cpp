@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "fast_format.h"
+#include "isa.h"
+#include "wide_format.h"
 
 namespace lcg_random {
 
@@ -64,8 +66,61 @@ auto with_short_kind(BatchWriter::Range range, F f) {
 
 }  // namespace
 
+bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done) {
+  done = 0;
+#if LCG_HAVE_AVX512
+  if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
+  const bool is_signed = range == Range::signed_under_1e8 || range == Range::signed_under_1e10;
+  const bool high = range == Range::under_1e10 || range == Range::signed_under_1e10;
+  const std::size_t groups = n / 8;
+  const std::uint64_t last = static_cast<std::uint64_t>(_index) + 8 * groups;
+  std::size_t line_size;  // the most one line takes
+  if (_numbered) {
+    if (last >= fast_format::SHORT_LIMIT) return true;
+    line_size = 32;
+  } else if (range == Range::under_1e8 && _width == 8) {
+    line_size = 9;
+  } else if (_width <= 15) {
+    line_size = 16;
+  } else {
+    return true;
+  }
+  // Each call may touch 64 bytes past what it writes.
+  constexpr std::size_t OVERRUN = 64;
+  for (std::size_t g = 0; g < groups;) {
+    const std::size_t room = BUFFER_SIZE - _used - OVERRUN;
+    std::size_t take = room / (8 * line_size);
+    if (take == 0) {
+      if (!_drain()) return false;
+      continue;
+    }
+    if (take > groups - g) take = groups - g;
+    char* p = _buf.get() + _used;
+    const std::int64_t* v = values + 8 * g;
+    if (_numbered) {
+      p = avx512::put_numbered(p, v, 8 * take, _index, last >= 100000000u, is_signed, high);
+      _index += static_cast<std::int64_t>(8 * take);
+    } else if (line_size == 9) {
+      p = avx512::put_default(p, v, 8 * take);
+    } else {
+      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high);
+    }
+    _used = static_cast<std::size_t>(p - _buf.get());
+    g += take;
+    done = 8 * g;
+  }
+#else
+  (void)values, (void)n, (void)range;
+#endif
+  return true;
+}
+
 bool BatchWriter::put(const std::int64_t* values, std::size_t n, Range range) {
   namespace ff = fast_format;
+  std::size_t wide = 0;
+  if (!_put_wide(values, n, range, wide)) return false;
+  values += wide;
+  n -= wide;
   const bool short_values = range != Range::any;
   if (_numbered) {
     std::int64_t index = _index;

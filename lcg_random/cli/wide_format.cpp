@@ -1,0 +1,229 @@
+#include "wide_format.h"
+
+#if LCG_HAVE_AVX512
+
+#include <immintrin.h>
+
+#include <type_traits>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 warns of the undefined operand its own intrinsics pass (_mm512_undefined_*).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace lcg_random::avx512 {
+
+namespace {
+
+#define LCG_INLINE LCG_AVX512_TARGET inline __attribute__((always_inline))
+
+constexpr long long BYTES_01 = 0x0101010101010101;
+
+// Eight values as text: each lane's low eight digits as eight characters
+// (first in the lowest byte) and a prefix of eight more that ends in the
+// sign and the digits above 10^8; the value is what follows the spaces of
+// prefix bytes 1..7 then digits, and prefix byte 0 is the separator.
+struct Text {
+  __m512i digits;  // the low eight digits, leading zeros as spaces when nothing stands before them
+  __m512i prefix;  // byte 0 the separator, then spaces, the sign, the one or two digits above 10^8
+};
+
+// The text of eight values; Signed: values may be negative, High: |v| may
+// reach 10^8 (it stays below 10^10).
+template <bool Signed, bool High>
+LCG_INLINE Text text_of(__m512i v, long long separator) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __mmask8 negative = Signed ? _mm512_movepi64_mask(v) : 0;
+  const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
+  __m512i high = zero;
+  __m512i low = magnitude;
+  if constexpr (High) {
+    // |v| / 10^8 as (|v| / 2^8) / 390625: 2^48 / 390625 rounded up errs by
+    // under 10^-7 for every quotient, far less than 1 / 390625.
+    high = _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(magnitude, 8), _mm512_set1_epi64(720575941)), 48);
+    low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(100000000)));
+  }
+  // Four groups of two digits: low / 10^4 by 2^40 / 10^4 rounded up, then
+  // each group of four by 100 and of two by 10 in 16-bit lanes, each
+  // multiplier exact for the range it meets.
+  const __m512i upper = _mm512_srli_epi64(_mm512_mul_epu32(low, _mm512_set1_epi64(109951163)), 40);
+  const __m512i lower = _mm512_sub_epi64(low, _mm512_mul_epu32(upper, _mm512_set1_epi64(10000)));
+  const __m512i quads = _mm512_or_si512(upper, _mm512_slli_epi64(lower, 32));
+  const __m512i hundreds = _mm512_srli_epi16(_mm512_mulhi_epu16(quads, _mm512_set1_epi16(5243)), 3);
+  const __m512i pairs = _mm512_or_si512(
+      hundreds, _mm512_slli_epi32(_mm512_sub_epi16(quads, _mm512_mullo_epi16(hundreds, _mm512_set1_epi16(100))), 16));
+  const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
+  const __m512i digits = _mm512_or_si512(
+      tens, _mm512_slli_epi16(_mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
+
+  // Leading zeros: each lane's run of zero bytes from its low end, the last
+  // digit never among them (so no carry leaves a lane).
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(digits, digits) & 0x7F7F7F7F7F7F7F7Full;
+  __mmask64 lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+  if constexpr (High) {
+    // Above 10^8 the low digits keep their zeros.
+    lead &= _mm512_movepi8_mask(_mm512_movm_epi64(_mm512_cmpeq_epi64_mask(high, zero)));
+  }
+  __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
+  __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
+  __m512i head_digits = zero;
+  if constexpr (High) {
+    // One or two digits in the prefix's last bytes.
+    const __m512i one = _mm512_set1_epi64(1);
+    head_digits = _mm512_add_epi64(_mm512_maskz_mov_epi64(_mm512_cmpneq_epi64_mask(high, zero), one),
+                                   _mm512_maskz_mov_epi64(_mm512_cmpge_epu64_mask(high, _mm512_set1_epi64(10)), one));
+    const __m512i first = _mm512_srli_epi64(_mm512_mul_epu32(high, _mm512_set1_epi64(205)), 11);  // high / 10
+    const __m512i second = _mm512_sub_epi64(high, _mm512_mul_epu32(first, _mm512_set1_epi64(10)));
+    const __m512i head = _mm512_add_epi64(
+        _mm512_or_si512(_mm512_slli_epi64(first, 48), _mm512_slli_epi64(second, 56)), _mm512_set1_epi64(0x3030LL << 48));
+    const __m512i taken = _mm512_sllv_epi64(_mm512_set1_epi64(-1),
+                                            _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_slli_epi64(head_digits, 3)));
+    prefix = _mm512_ternarylogic_epi64(taken, head, prefix, 0xCA);  // taken ? head : prefix
+  }
+  if constexpr (Signed) {
+    // The sign over the space before the first digit: inside the digits'
+    // blanks when there are any, else at the prefix's end of text.
+    const __mmask64 negative_bytes = _mm512_movepi8_mask(_mm512_movm_epi64(negative));
+    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & negative_bytes, _mm512_set1_epi8('-'));
+    // A lane's blanks, if any, start at its first byte.
+    const __mmask8 outside = negative & ~static_cast<__mmask8>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
+    const __m512i at = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(7), head_digits), 3);
+    prefix = _mm512_mask_add_epi64(prefix, outside, prefix, _mm512_sllv_epi64(_mm512_set1_epi64(0x0D), at));  // ' ' + 0x0D is '-'
+  }
+  return {chars, prefix};
+}
+
+// Byte indexes that lay four lanes (first, first + 1, ...) out as slots of
+// sixteen: prefix bytes 1..7, the eight digits, the separator.
+constexpr int slot_source(int byte, int first) {
+  const int lane = first + byte / 16;
+  const int b = byte % 16;
+  return b < 7 ? 64 + 8 * lane + 1 + b : b < 15 ? 8 * lane + (b - 7) : 64 + 8 * lane;
+}
+
+template <int First>
+LCG_INLINE __m512i slot_index() {
+  alignas(64) static constexpr auto table = [] {
+    struct { char b[64]; } t{};
+    for (int i = 0; i < 64; ++i) t.b[i] = static_cast<char>(slot_source(i, First));
+    return t;
+  }();
+  return _mm512_load_si512(table.b);
+}
+
+// Slots of lanes 0..3 and 4..7: each line right-aligned in its sixteen bytes.
+LCG_INLINE void slots(const Text& t, __m512i& s0, __m512i& s1) {
+  s0 = _mm512_permutex2var_epi8(t.digits, slot_index<0>(), t.prefix);
+  s1 = _mm512_permutex2var_epi8(t.digits, slot_index<4>(), t.prefix);
+}
+
+// Stores the bytes of s that mask keeps, in order; returns the new end.
+LCG_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
+  _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(mask, s));
+  return p + _mm_popcnt_u64(mask);
+}
+
+// A slot holds its line right-aligned after spaces, and no line has a space
+// inside it; so the bytes to keep are the slot's non-spaces, plus its last
+// ones up to the field's width, plus a separator that is itself a space.
+LCG_INLINE __mmask64 kept(__m512i s, __mmask64 always) {
+  return _mm512_cmpneq_epi8_mask(s, _mm512_set1_epi8(' ')) | always;
+}
+
+// The last `bytes` of each sixteen (bytes <= 16).
+constexpr std::uint64_t tails(unsigned bytes) {
+  const std::uint64_t slot = (0xFFFFu << (16 - bytes)) & 0xFFFFu;
+  return slot * 0x0001000100010001u;
+}
+
+template <bool Signed, bool High>
+LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+  // The field is max(len, width) characters, and the line feed follows it.
+  const __mmask64 field = tails(width + 1);
+  for (std::size_t i = 0; i < n; i += 8) {
+    const Text t = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n');
+    __m512i s0, s1;
+    slots(t, s0, s1);
+    p = compress_store(p, kept(s0, field), s0);
+    p = compress_store(p, kept(s1, field), s1);
+  }
+  return p;
+}
+
+template <bool IndexHigh, bool Signed, bool High>
+LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
+  __m512i numbers = _mm512_add_epi64(_mm512_set1_epi64(index), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
+  const __m512i eight = _mm512_set1_epi64(8);
+  const __m512i low_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512i high_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  // Two lines of 32 bytes each: the index's slot, whose separator is the
+  // space, then the value's.
+  const __mmask64 space = 0x0000800000008000u;
+  for (std::size_t i = 0; i < n; i += 8) {
+    const Text ti = text_of<false, IndexHigh>(numbers, ' ');
+    const Text tv = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n');
+    numbers = _mm512_add_epi64(numbers, eight);
+    __m512i i0, i1, v0, v1;
+    slots(ti, i0, i1);
+    slots(tv, v0, v1);
+    const __m512i l0 = _mm512_permutex2var_epi64(i0, low_pairs, v0);
+    const __m512i l1 = _mm512_permutex2var_epi64(i0, high_pairs, v0);
+    const __m512i l2 = _mm512_permutex2var_epi64(i1, low_pairs, v1);
+    const __m512i l3 = _mm512_permutex2var_epi64(i1, high_pairs, v1);
+    p = compress_store(p, kept(l0, space), l0);
+    p = compress_store(p, kept(l1, space), l1);
+    p = compress_store(p, kept(l2, space), l2);
+    p = compress_store(p, kept(l3, space), l3);
+  }
+  return p;
+}
+
+// Calls f with the two switches as types.
+template <typename F>
+auto with_kind(bool is_signed, bool high, F f) {
+  using T = std::true_type;
+  using U = std::false_type;
+  if (is_signed) return high ? f(T(), T()) : f(T(), U());
+  return high ? f(U(), T()) : f(U(), U());
+}
+
+}  // namespace
+
+LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
+  // Nine-byte lines: the eight characters of each lane, then a line feed
+  // from the second table; 72 bytes for eight lines.
+  alignas(64) static constexpr auto lines = [] {
+    struct { char b[128]; } t{};
+    for (int k = 0; k < 72; ++k) t.b[k] = static_cast<char>(k % 9 == 8 ? 64 : 8 * (k / 9) + k % 9);
+    return t;
+  }();
+  const __m512i first = _mm512_load_si512(lines.b);
+  const __m512i rest = _mm512_load_si512(lines.b + 64);
+  const __m512i feeds = _mm512_set1_epi8('\n');
+  for (std::size_t i = 0; i < n; i += 8) {
+    const Text t = text_of<false, false>(_mm512_loadu_si512(v + i), 0);
+    _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, first, feeds));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 64),
+                     _mm512_castsi512_si128(_mm512_permutex2var_epi8(t.digits, rest, feeds)));
+    p += 72;
+  }
+  return p;
+}
+
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
+  return with_kind(is_signed, high, [&](auto s, auto h) {
+    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+  });
+}
+
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
+                   bool is_signed, bool high) {
+  return with_kind(is_signed, high, [&](auto s, auto h) {
+    return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, index)
+                      : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, index);
+  });
+}
+
+}  // namespace lcg_random::avx512
+
+#endif

@@ -1,0 +1,29 @@
+// The AVX-512 paths of the hot loops, for x86-64 builds by GCC or Clang.
+// Each function is compiled for AVX-512 alone (a target attribute, not a
+// build flag), so the program still runs on any x86-64: call one only when
+// active_isa() says Isa::avx512. Each gives exactly what the portable path
+// gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LCG_HAVE_AVX512 1
+#define LCG_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
+#else
+#define LCG_HAVE_AVX512 0
+#endif
+
+namespace lcg_random::avx512 {
+
+// Draws in flight at once: fill needs at least this many.
+inline constexpr std::size_t FILL_LANES = 32;
+
+#if LCG_HAVE_AVX512
+// LCG::fill from state x for lo <= hi and n >= FILL_LANES: writes the n
+// values and returns the state of the last draw.
+std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi);
+#endif
+
+}  // namespace lcg_random::avx512
