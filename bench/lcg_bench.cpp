@@ -6,7 +6,9 @@
 
 #include "cli.h"
 #include "fast_format.h"
+#include "batch_writer.h"
 #include "int_text.h"
+#include "isa.h"
 #include "lcg.h"
 
 namespace {
@@ -107,5 +109,62 @@ void BM_bare_next_int_loop_same_draws(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_bare_next_int_loop_same_draws)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Per value, each path: fill, and the batch writer's lines shape by shape
+// (to /dev/null). Argument 0 is the portable path, 1 the AVX-512 path
+// (skipped where the processor has none).
+bool choose(benchmark::State& state) {
+  const auto isa = state.range(0) == 0 ? lcg_random::Isa::portable : lcg_random::Isa::avx512;
+  if (lcg_random::use_isa(isa)) return true;
+  state.SkipWithError("this processor cannot run the path");
+  return false;
+}
+
+void BM_fill_path(benchmark::State& state) {
+  if (!choose(state)) return;
+  auto g = seeded();
+  std::vector<std::int64_t> block(4096);
+  for (auto _ : state) {
+    g.fill(block.data(), block.size());
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 4096);
+  lcg_random::use_isa(lcg_random::supported_isa());
+}
+BENCHMARK(BM_fill_path)->Arg(0)->Arg(1);
+
+void writer_lines(benchmark::State& state, bool numbered, unsigned width, std::int64_t lo, std::int64_t hi) {
+  if (!choose(state)) return;
+  auto g = seeded();
+  std::vector<std::int64_t> block(4096);
+  g.fill(block.data(), block.size(), lo, hi);
+  std::FILE* null = std::fopen("/dev/null", "w");
+  {
+    lcg_random::BatchWriter writer(null, numbered, width);
+    const auto range = lcg_random::BatchWriter::range_of(lo, hi);
+    for (auto _ : state) benchmark::DoNotOptimize(writer.put(block.data(), block.size(), range));
+    writer.flush();
+  }
+  std::fclose(null);
+  state.SetItemsProcessed(state.iterations() * 4096);
+  lcg_random::use_isa(lcg_random::supported_isa());
+}
+
+void BM_lines_default(benchmark::State& s) { writer_lines(s, false, 8, 1, 99999999); }
+void BM_lines_w0(benchmark::State& s) { writer_lines(s, false, 0, 1, 99999999); }
+void BM_lines_numbered(benchmark::State& s) { writer_lines(s, true, 0, 1, 99999999); }
+void BM_lines_max_999999999(benchmark::State& s) { writer_lines(s, false, 8, 1, 999999999); }
+void BM_lines_negative(benchmark::State& s) { writer_lines(s, false, 8, -50000000, 49999999); }
+void BM_lines_w12(benchmark::State& s) { writer_lines(s, false, 12, 1, 99999999); }
+BENCHMARK(BM_lines_default)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_w0)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_numbered)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_max_999999999)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_negative)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_w12)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -28,10 +28,25 @@ struct Text {
   __m512i prefix;  // byte 0 the separator, then spaces, the sign, the one or two digits above 10^8
 };
 
+// Multipliers that split a number and place its two parts in one step:
+// x * 2^s + h * (1 - d * 2^s) = h + (x - d*h) * 2^s, with h = x / d, in
+// lanes of 64, 32 and 16 bits. Hidden from the optimiser, which would turn
+// each multiplication into more vector work of shifts and adds. Made once
+// before a loop.
+struct Multipliers {
+  __m512i quads, pairs, digits;
+};
+LCG_INLINE Multipliers multipliers() {
+  Multipliers m{_mm512_set1_epi64(1 - (10000LL << 32)), _mm512_set1_epi32(1 - (100 << 16)),
+                _mm512_set1_epi16(static_cast<short>(1 - (10 << 8)))};
+  asm("" : "+v"(m.quads), "+v"(m.pairs), "+v"(m.digits));
+  return m;
+}
+
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
 template <bool Signed, bool High>
-LCG_INLINE Text text_of(__m512i v, long long separator) {
+LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
   const __mmask8 negative = Signed ? _mm512_movepi64_mask(v) : 0;
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
@@ -47,14 +62,11 @@ LCG_INLINE Text text_of(__m512i v, long long separator) {
   // each group of four by 100 and of two by 10 in 16-bit lanes, each
   // multiplier exact for the range it meets.
   const __m512i upper = _mm512_srli_epi64(_mm512_mul_epu32(low, _mm512_set1_epi64(109951163)), 40);
-  const __m512i lower = _mm512_sub_epi64(low, _mm512_mul_epu32(upper, _mm512_set1_epi64(10000)));
-  const __m512i quads = _mm512_or_si512(upper, _mm512_slli_epi64(lower, 32));
+  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads));
   const __m512i hundreds = _mm512_srli_epi16(_mm512_mulhi_epu16(quads, _mm512_set1_epi16(5243)), 3);
-  const __m512i pairs = _mm512_or_si512(
-      hundreds, _mm512_slli_epi32(_mm512_sub_epi16(quads, _mm512_mullo_epi16(hundreds, _mm512_set1_epi16(100))), 16));
+  const __m512i pairs = _mm512_add_epi32(_mm512_slli_epi32(quads, 16), _mm512_mullo_epi32(hundreds, k.pairs));
   const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
-  const __m512i digits = _mm512_or_si512(
-      tens, _mm512_slli_epi16(_mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
+  const __m512i digits = _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
 
   // Leading zeros: each lane's run of zero bytes from its low end, the last
   // digit never among them (so no carry leaves a lane).
@@ -136,12 +148,87 @@ constexpr std::uint64_t tails(unsigned bytes) {
   return slot * 0x0001000100010001u;
 }
 
+// Plain items, values of 0..99999999 with no sign or prefix, packed seven
+// to a compress: each item is its eight characters (leading blanks) and a
+// separator, nine bytes; seven vectors of eight items make eight vectors of
+// seven, whose spaces a compress drops, against two compresses for every
+// eight items in slots of sixteen.
+struct Packed {
+  // Byte indexes of output vector k into vectors 7k/8 and 7k/8 + 1 of the
+  // seven; separator bytes and byte 63 take whatever they find.
+  struct Table {
+    char b[8][64];
+  };
+  static constexpr Table table() {
+    Table t{};
+    for (int k = 0; k < 8; ++k) {
+      for (int b = 0; b < 63; ++b) {
+        const int item = 7 * k + b / 9, first = 7 * k / 8;
+        if (b % 9 < 8) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + b % 9);
+      }
+    }
+    return t;
+  }
+  // The separator bytes, 8, 17, ..., 62.
+  static constexpr std::uint64_t separators() {
+    std::uint64_t m = 0;
+    for (int i = 0; i < 7; ++i) m |= std::uint64_t{1} << (9 * i + 8);
+    return m;
+  }
+  // The last `bytes` of each nine (bytes <= 9), of the seven.
+  static constexpr std::uint64_t tails9(unsigned bytes) {
+    std::uint64_t m = 0;
+    for (int i = 0; i < 7; ++i)
+      for (unsigned b = 9 - bytes; b < 9; ++b) m |= std::uint64_t{1} << (9 * i + b);
+    return m;
+  }
+};
+
+// Writes the 56 items of t[0..6]; even items end in even_separator, odd in
+// odd_separator (both the same for plain lines); field: bytes kept whatever
+// they hold (the separators and the width's blanks).
+LCG_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
+  alignas(64) static constexpr Packed::Table table = Packed::table();
+  constexpr __mmask64 separators = Packed::separators();
+#define LCG_PACK(k)                                                                                          \
+  {                                                                                                          \
+    constexpr int first = 7 * (k) / 8;                                                                       \
+    __m512i c = _mm512_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), t[first < 6 ? first + 1 : 6]); \
+    c = _mm512_mask_mov_epi8(c, separators, (k) % 2 == 0 ? even_first : odd_first);                       \
+    p = compress_store(p, (_mm512_cmpneq_epi8_mask(c, _mm512_set1_epi8(' ')) | field) & ~(std::uint64_t{1} << 63), c); \
+  }
+  LCG_PACK(0) LCG_PACK(1) LCG_PACK(2) LCG_PACK(3) LCG_PACK(4) LCG_PACK(5) LCG_PACK(6) LCG_PACK(7)
+#undef LCG_PACK
+  return p;
+}
+
+// Separators for pack_seven: item 7k + i ends in a separator at byte 9i + 8;
+// `first` is the separator of item 7k, the other alternates with it.
+LCG_INLINE __m512i separator_bytes(char first, char second) {
+  alignas(64) char b[64];
+  for (int i = 0; i < 64; ++i) b[i] = (i / 9) % 2 == 0 ? first : second;
+  return _mm512_load_si512(b);
+}
+
 template <bool Signed, bool High>
 LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   // The field is max(len, width) characters, and the line feed follows it.
   const __mmask64 field = tails(width + 1);
-  for (std::size_t i = 0; i < n; i += 8) {
-    const Text t = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n');
+  const Multipliers k = multipliers();
+  std::size_t i = 0;
+  if constexpr (!Signed && !High) {
+    if (width <= 8) {
+      const __m512i feeds = _mm512_set1_epi8('\n');
+      const __mmask64 field9 = Packed::tails9(width + 1);
+      for (; i + 56 <= n; i += 56) {
+        __m512i t[7];
+        for (int g = 0; g < 7; ++g) t[g] = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
+        p = pack_seven(p, t, feeds, feeds, field9);
+      }
+    }
+  }
+  for (; i < n; i += 8) {
+    const Text t = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n', k);
     __m512i s0, s1;
     slots(t, s0, s1);
     p = compress_store(p, kept(s0, field), s0);
@@ -159,9 +246,10 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
   // Two lines of 32 bytes each: the index's slot, whose separator is the
   // space, then the value's.
   const __mmask64 space = 0x0000800000008000u;
+  const Multipliers k = multipliers();
   for (std::size_t i = 0; i < n; i += 8) {
-    const Text ti = text_of<false, IndexHigh>(numbers, ' ');
-    const Text tv = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n');
+    const Text ti = text_of<false, IndexHigh>(numbers, ' ', k);
+    const Text tv = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n', k);
     numbers = _mm512_add_epi64(numbers, eight);
     __m512i i0, i1, v0, v1;
     slots(ti, i0, i1);
@@ -200,8 +288,9 @@ LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t 
   const __m512i first = _mm512_load_si512(lines.b);
   const __m512i rest = _mm512_load_si512(lines.b + 64);
   const __m512i feeds = _mm512_set1_epi8('\n');
+  const Multipliers k = multipliers();
   for (std::size_t i = 0; i < n; i += 8) {
-    const Text t = text_of<false, false>(_mm512_loadu_si512(v + i), 0);
+    const Text t = text_of<false, false>(_mm512_loadu_si512(v + i), 0, k);
     _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, first, feeds));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 64),
                      _mm512_castsi512_si128(_mm512_permutex2var_epi8(t.digits, rest, feeds)));
