@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,10 +145,18 @@ void writer_lines(benchmark::State& state, bool numbered, unsigned width, std::i
   g.fill(block.data(), block.size(), lo, hi);
   std::FILE* null = std::fopen("/dev/null", "w");
   {
-    lcg_random::BatchWriter writer(null, numbered, width);
+    // A new writer now and then keeps numbered lines' indexes below 10^7.
+    auto writer = std::make_unique<lcg_random::BatchWriter>(null, numbered, width);
     const auto range = lcg_random::BatchWriter::range_of(lo, hi);
-    for (auto _ : state) benchmark::DoNotOptimize(writer.put(block.data(), block.size(), range));
-    writer.flush();
+    std::size_t lines = 0;
+    for (auto _ : state) {
+      if ((lines += block.size()) > 10000000) {
+        writer = std::make_unique<lcg_random::BatchWriter>(null, numbered, width);
+        lines = block.size();
+      }
+      benchmark::DoNotOptimize(writer->put(block.data(), block.size(), range));
+    }
+    writer->flush();
   }
   std::fclose(null);
   state.SetItemsProcessed(state.iterations() * 4096);

@@ -247,7 +247,28 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
   // space, then the value's.
   const __mmask64 space = 0x0000800000008000u;
   const Multipliers k = multipliers();
-  for (std::size_t i = 0; i < n; i += 8) {
+  std::size_t i = 0;
+  if constexpr (!IndexHigh && !Signed && !High) {
+    // Index and value as alternate items of nine bytes, 56 lines at a time.
+    const __m512i space_first = separator_bytes(' ', '\n');
+    const __m512i feed_first = separator_bytes('\n', ' ');
+    const __mmask64 field9 = Packed::tails9(1);
+    const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    for (; i + 56 <= n; i += 56) {
+      __m512i t[14];
+      for (int g = 0; g < 7; ++g) {
+        const __m512i ti = text_of<false, false>(numbers, 0, k).digits;
+        const __m512i tv = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
+        numbers = _mm512_add_epi64(numbers, eight);
+        t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
+        t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
+      }
+      p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first, field9);
+      p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first, field9);
+    }
+  }
+  for (; i < n; i += 8) {
     const Text ti = text_of<false, IndexHigh>(numbers, ' ', k);
     const Text tv = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n', k);
     numbers = _mm512_add_epi64(numbers, eight);
