@@ -43,12 +43,19 @@ LCG_INLINE Multipliers multipliers() {
   return m;
 }
 
+// Byte masks from lane masks: each lane's bit to all of its bytes, or to
+// one of them.
+LCG_INLINE std::uint64_t bytes_of(unsigned lanes) { return _pdep_u64(lanes, static_cast<std::uint64_t>(BYTES_01)) * 0xFF; }
+LCG_INLINE std::uint64_t byte_of(unsigned lanes, unsigned byte) {
+  return _pdep_u64(lanes, static_cast<std::uint64_t>(BYTES_01) << byte);
+}
+
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
 template <bool Signed, bool High>
 LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
-  const __mmask8 negative = Signed ? _mm512_movepi64_mask(v) : 0;
+  [[maybe_unused]] const __mmask8 negative = Signed ? _mm512_movepi64_mask(v) : 0;
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
   __m512i high = zero;
   __m512i low = magnitude;
@@ -71,36 +78,39 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   // Leading zeros: each lane's run of zero bytes from its low end, the last
   // digit never among them (so no carry leaves a lane).
   const std::uint64_t zeros = _mm512_testn_epi8_mask(digits, digits) & 0x7F7F7F7F7F7F7F7Full;
-  __mmask64 lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+  std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+  __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
+  const __m512i minus = _mm512_set1_epi8('-');
   if constexpr (High) {
-    // Above 10^8 the low digits keep their zeros.
-    lead &= _mm512_movepi8_mask(_mm512_movm_epi64(_mm512_cmpeq_epi64_mask(high, zero)));
+    // Above 10^8 the low digits keep their zeros, and the one or two digits
+    // above them end the prefix: its bytes 0..5 are always blank, byte 6
+    // below 10, byte 7 at 0.
+    const __mmask8 has_high = _mm512_test_epi64_mask(high, high);
+    lead &= ~bytes_of(has_high);
+    const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
+    const __m512i head = _mm512_add_epi64(
+        _mm512_slli_epi64(_mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits)), 48),
+        _mm512_set1_epi64(0x3030LL << 48));
+    const __mmask8 under_10 = _mm512_cmplt_epu64_mask(high, _mm512_set1_epi64(10));
+    const std::uint64_t blank = 0x3F3F3F3F3F3F3F3Full | byte_of(under_10, 6) | byte_of(static_cast<__mmask8>(~has_high), 7);
+    prefix = _mm512_mask_mov_epi8(head, blank, prefix);
+    if constexpr (Signed) {
+      // The sign over the prefix's last blank, where the digits have none
+      // or the value reaches 10^8.
+      const unsigned outside = negative & ~static_cast<unsigned>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
+      const std::uint64_t last_blank = blank & ~((blank >> 1) & 0x7F7F7F7F7F7F7F7Full);
+      prefix = _mm512_mask_mov_epi8(prefix, last_blank & bytes_of(outside), minus);
+    }
+  } else if constexpr (Signed) {
+    // Eight digits leave no blank: the sign ends the prefix.
+    const unsigned outside = negative & ~static_cast<unsigned>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
+    prefix = _mm512_mask_mov_epi8(prefix, byte_of(outside, 7), minus);
   }
   __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
-  __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
-  __m512i head_digits = zero;
-  if constexpr (High) {
-    // One or two digits in the prefix's last bytes.
-    const __m512i one = _mm512_set1_epi64(1);
-    head_digits = _mm512_add_epi64(_mm512_maskz_mov_epi64(_mm512_cmpneq_epi64_mask(high, zero), one),
-                                   _mm512_maskz_mov_epi64(_mm512_cmpge_epu64_mask(high, _mm512_set1_epi64(10)), one));
-    const __m512i first = _mm512_srli_epi64(_mm512_mul_epu32(high, _mm512_set1_epi64(205)), 11);  // high / 10
-    const __m512i second = _mm512_sub_epi64(high, _mm512_mul_epu32(first, _mm512_set1_epi64(10)));
-    const __m512i head = _mm512_add_epi64(
-        _mm512_or_si512(_mm512_slli_epi64(first, 48), _mm512_slli_epi64(second, 56)), _mm512_set1_epi64(0x3030LL << 48));
-    const __m512i taken = _mm512_sllv_epi64(_mm512_set1_epi64(-1),
-                                            _mm512_sub_epi64(_mm512_set1_epi64(64), _mm512_slli_epi64(head_digits, 3)));
-    prefix = _mm512_ternarylogic_epi64(taken, head, prefix, 0xCA);  // taken ? head : prefix
-  }
   if constexpr (Signed) {
-    // The sign over the space before the first digit: inside the digits'
-    // blanks when there are any, else at the prefix's end of text.
-    const __mmask64 negative_bytes = _mm512_movepi8_mask(_mm512_movm_epi64(negative));
-    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & negative_bytes, _mm512_set1_epi8('-'));
-    // A lane's blanks, if any, start at its first byte.
-    const __mmask8 outside = negative & ~static_cast<__mmask8>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
-    const __m512i at = _mm512_slli_epi64(_mm512_sub_epi64(_mm512_set1_epi64(7), head_digits), 3);
-    prefix = _mm512_mask_add_epi64(prefix, outside, prefix, _mm512_sllv_epi64(_mm512_set1_epi64(0x0D), at));  // ' ' + 0x0D is '-'
+    // Else the sign goes over the last of the digits' blanks (a lane's
+    // blanks start at its first byte; bit 7 of lead is never set).
+    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & bytes_of(negative), minus);
   }
   return {chars, prefix};
 }
