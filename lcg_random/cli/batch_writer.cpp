@@ -41,10 +41,11 @@ bool BatchWriter::_put_lines(const std::int64_t* values, std::size_t n, Line lin
 }
 
 BatchWriter::Range BatchWriter::range_of(std::int64_t lo, std::int64_t hi) {
-  constexpr std::int64_t E8 = 100000000;
+  constexpr std::int64_t E8 = 100000000, E9 = 1000000000;
   constexpr auto E10 = static_cast<std::int64_t>(fast_format::SHORT_LIMIT);
-  if (lo >= 0) return hi < E8 ? Range::under_1e8 : hi < E10 ? Range::under_1e10 : Range::any;
+  if (lo >= 0) return hi < E8 ? Range::under_1e8 : hi < E9 ? Range::under_1e9 : hi < E10 ? Range::under_1e10 : Range::any;
   if (lo > -E8 && hi < E8) return Range::signed_under_1e8;
+  if (lo > -E9 && hi < E9) return Range::signed_under_1e9;
   return lo > -E10 && hi < E10 ? Range::signed_under_1e10 : Range::any;
 }
 
@@ -59,6 +60,7 @@ auto with_short_kind(BatchWriter::Range range, F f) {
   switch (range) {
     case R::under_1e8: return f(bool_constant<false>(), bool_constant<false>());
     case R::signed_under_1e8: return f(bool_constant<true>(), bool_constant<false>());
+    case R::under_1e9:
     case R::under_1e10: return f(bool_constant<false>(), bool_constant<true>());
     default: return f(bool_constant<true>(), bool_constant<true>());
   }
@@ -70,8 +72,10 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   done = 0;
 #if LCG_HAVE_AVX512
   if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
-  const bool is_signed = range == Range::signed_under_1e8 || range == Range::signed_under_1e10;
-  const bool high = range == Range::under_1e10 || range == Range::signed_under_1e10;
+  const bool is_signed = range == Range::signed_under_1e8 || range == Range::signed_under_1e9 ||
+                         range == Range::signed_under_1e10;
+  const bool high = range != Range::under_1e8 && range != Range::signed_under_1e8;
+  const bool under_1e9 = range == Range::under_1e9 || range == Range::signed_under_1e9;
   const std::size_t groups = n / 8;
   const std::uint64_t last = static_cast<std::uint64_t>(_index) + 8 * groups;
   std::size_t line_size;  // the most one line takes
@@ -103,7 +107,7 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
     } else if (line_size == 9) {
       p = avx512::put_default(p, v, 8 * take);
     } else {
-      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high);
+      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high, under_1e9);
     }
     _used = static_cast<std::size_t>(p - _buf.get());
     g += take;

@@ -20,11 +20,13 @@ class BatchWriter {
   enum class Range {
     under_1e8,         // 0 .. 99999999
     signed_under_1e8,  // |v| < 10^8
+    under_1e9,         // 0 .. 999999999
+    signed_under_1e9,  // |v| < 10^9
     under_1e10,        // 0 .. 9999999999
     signed_under_1e10, // |v| < 10^10
     any,
   };
-  // The range that lo..hi lies in.
+  // The narrowest range that lo..hi lies in.
   static Range range_of(std::int64_t lo, std::int64_t hi);
 
   // Appends the lines of values[0..n); false once a write has failed. Values

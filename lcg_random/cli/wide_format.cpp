@@ -220,8 +220,81 @@ LCG_INLINE __m512i separator_bytes(char first, char second) {
   return _mm512_load_si512(b);
 }
 
+// Lines of S bytes (S - 9 of the prefix's last bytes, the eight digits,
+// the separator), L = 64 / S to a compress: G groups of eight lines make O
+// vectors of L. A vector's lines come from at most two groups, a and b,
+// each permuted out of its digits and prefix, then blended.
+template <int S>
+struct Lines {
+  static constexpr int L = 64 / S;
+  static constexpr int G = S == 10 ? 3 : 5;  // lcm(8, L) / 8
+  static constexpr int O = 8 * G / L;
+  static_assert(S >= 10 && S <= 12 && O * L == 8 * G);
+  struct Table {
+    char a[O][64], b[O][64];
+    std::uint64_t from_b[O];
+  };
+  static constexpr int group_a(int k) { return L * k / 8; }
+  static constexpr Table table() {
+    Table t{};
+    for (int k = 0; k < O; ++k) {
+      for (int c = 0; c < L * S; ++c) {
+        const int line = L * k + c / S, at = c % S, lane = line % 8;
+        const int from = at < S - 9 ? 64 + 8 * lane + 17 - S + at : at < S - 1 ? 8 * lane + at - (S - 9) : 64 + 8 * lane;
+        if (line / 8 == group_a(k)) {
+          t.a[k][c] = static_cast<char>(from);
+        } else {
+          t.b[k][c] = static_cast<char>(from);
+          t.from_b[k] |= std::uint64_t{1} << c;
+        }
+      }
+    }
+    return t;
+  }
+  // The last `bytes` of each line (bytes <= S), within the L lines.
+  static constexpr std::uint64_t tails(unsigned bytes) {
+    std::uint64_t m = 0;
+    for (int i = 0; i < L; ++i)
+      for (unsigned c = S - bytes; c < static_cast<unsigned>(S); ++c) m |= std::uint64_t{1} << (S * i + c);
+    return m;
+  }
+  static constexpr std::uint64_t used = L * S == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (L * S)) - 1;
+};
+
+// Writes the 8G lines of t[0..G); field: bytes kept whatever they hold.
+template <int S>
+LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
+  using P = Lines<S>;
+  alignas(64) static constexpr typename P::Table table = P::table();
+  for (int k = 0; k < P::O; ++k) {
+    const Text& a = t[P::group_a(k)];
+    __m512i c = _mm512_permutex2var_epi8(a.digits, _mm512_load_si512(table.a[k]), a.prefix);
+    if (table.from_b[k] != 0) {
+      const Text& b = t[P::group_a(k) + 1];
+      c = _mm512_mask_blend_epi8(table.from_b[k], c, _mm512_permutex2var_epi8(b.digits, _mm512_load_si512(table.b[k]), b.prefix));
+    }
+    p = compress_store(p, (_mm512_cmpneq_epi8_mask(c, _mm512_set1_epi8(' ')) | field) & P::used, c);
+  }
+  return p;
+}
+
+template <int S, bool Signed, bool High>
+LCG_AVX512_TARGET char* packed_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, std::size_t& done) {
+  using P = Lines<S>;
+  const __mmask64 field = P::tails(width + 1);
+  const Multipliers k = multipliers();
+  std::size_t i = 0;
+  for (; i + 8 * P::G <= n; i += 8 * P::G) {
+    Text t[P::G];
+    for (int g = 0; g < P::G; ++g) t[g] = text_of<Signed, High>(_mm512_loadu_si512(v + i + 8 * g), '\n', k);
+    p = pack_lines<S>(p, t, field);
+  }
+  done = i;
+  return p;
+}
+
 template <bool Signed, bool High>
-LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool under_1e9) {
   // The field is max(len, width) characters, and the line feed follows it.
   const __mmask64 field = tails(width + 1);
   const Multipliers k = multipliers();
@@ -234,6 +307,20 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
         __m512i t[7];
         for (int g = 0; g < 7; ++g) t[g] = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
         p = pack_seven(p, t, feeds, feeds, field9);
+      }
+    }
+  }
+  if constexpr (Signed || High) {
+    // Lines as narrow as the prefix allows: the sign, and one digit above
+    // 10^8 below 10^9, two above.
+    const int s = 9 + Signed + (High ? (under_1e9 ? 1 : 2) : 0);
+    if (width + 1 <= static_cast<unsigned>(s)) {
+      if (s == 10) {
+        p = packed_lines<10, Signed, High>(p, v, n, width, i);
+      } else if (s == 11) {
+        p = packed_lines<11, Signed, High>(p, v, n, width, i);
+      } else {
+        p = packed_lines<12, Signed, High>(p, v, n, width, i);
       }
     }
   }
@@ -330,9 +417,10 @@ LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t 
   return p;
 }
 
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
+                bool under_1e9) {
   return with_kind(is_signed, high, [&](auto s, auto h) {
-    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width, under_1e9);
   });
 }
 
