@@ -43,19 +43,19 @@ LCG_INLINE Multipliers multipliers() {
   return m;
 }
 
-// Byte masks from lane masks: each lane's bit to all of its bytes, or to
-// one of them.
-LCG_INLINE std::uint64_t bytes_of(unsigned lanes) { return _pdep_u64(lanes, static_cast<std::uint64_t>(BYTES_01)) * 0xFF; }
-LCG_INLINE std::uint64_t byte_of(unsigned lanes, unsigned byte) {
-  return _pdep_u64(lanes, static_cast<std::uint64_t>(BYTES_01) << byte);
-}
+// Lane signs as byte masks: bit 7 of each lane's byte group is the sign of
+// the lane (its top byte's top bit); spread_sign turns that bit into the
+// whole group.
+constexpr std::uint64_t TOPS = 0x8080808080808080u;
+LCG_INLINE std::uint64_t negative_lanes(__m512i v) { return _mm512_movepi8_mask(v) & TOPS; }
+LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops - (tops >> 7)); }
 
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
 template <bool Signed, bool High>
 LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
-  [[maybe_unused]] const __mmask8 negative = Signed ? _mm512_movepi64_mask(v) : 0;
+  [[maybe_unused]] const std::uint64_t negative = Signed ? negative_lanes(v) : 0;
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
   __m512i high = zero;
   __m512i low = magnitude;
@@ -77,40 +77,40 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
 
   // Leading zeros: each lane's run of zero bytes from its low end, the last
   // digit never among them (so no carry leaves a lane).
-  const std::uint64_t zeros = _mm512_testn_epi8_mask(digits, digits) & 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(digits, digits) & ~TOPS;
   std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
   const __m512i minus = _mm512_set1_epi8('-');
   if constexpr (High) {
     // Above 10^8 the low digits keep their zeros, and the one or two digits
     // above them end the prefix: its bytes 0..5 are always blank, byte 6
-    // below 10, byte 7 at 0.
-    const __mmask8 has_high = _mm512_test_epi64_mask(high, high);
-    lead &= ~bytes_of(has_high);
+    // below 10, byte 7 at 0. (0 - high and high - 10 are negative exactly
+    // where high > 0 and high < 10.)
+    const std::uint64_t has_high = negative_lanes(_mm512_sub_epi64(zero, high));
+    const std::uint64_t under_10 = negative_lanes(_mm512_sub_epi64(high, _mm512_set1_epi64(10)));
+    lead &= ~spread_sign(has_high);
     const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
     const __m512i head = _mm512_add_epi64(
         _mm512_slli_epi64(_mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits)), 48),
         _mm512_set1_epi64(0x3030LL << 48));
-    const __mmask8 under_10 = _mm512_cmplt_epu64_mask(high, _mm512_set1_epi64(10));
-    const std::uint64_t blank = 0x3F3F3F3F3F3F3F3Full | byte_of(under_10, 6) | byte_of(static_cast<__mmask8>(~has_high), 7);
+    const std::uint64_t blank = 0x3F3F3F3F3F3F3F3Full | under_10 >> 1 | (~has_high & TOPS);
     prefix = _mm512_mask_mov_epi8(head, blank, prefix);
     if constexpr (Signed) {
       // The sign over the prefix's last blank, where the digits have none
-      // or the value reaches 10^8.
-      const unsigned outside = negative & ~static_cast<unsigned>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
-      const std::uint64_t last_blank = blank & ~((blank >> 1) & 0x7F7F7F7F7F7F7F7Full);
-      prefix = _mm512_mask_mov_epi8(prefix, last_blank & bytes_of(outside), minus);
+      // (which includes every value from 10^8): lead's bit 0 moved to 7.
+      const std::uint64_t last_blank = blank & ~((blank >> 1) & ~TOPS);
+      prefix = _mm512_mask_mov_epi8(prefix, last_blank & spread_sign(negative & ~(lead << 7)), minus);
     }
   } else if constexpr (Signed) {
-    // Eight digits leave no blank: the sign ends the prefix.
-    const unsigned outside = negative & ~static_cast<unsigned>(_pext_u64(lead, static_cast<std::uint64_t>(BYTES_01)));
-    prefix = _mm512_mask_mov_epi8(prefix, byte_of(outside, 7), minus);
+    // Eight digits leave no blank (lead's bit 0, moved to 7, is clear):
+    // the sign ends the prefix.
+    prefix = _mm512_mask_mov_epi8(prefix, negative & ~(lead << 7), minus);
   }
   __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
   if constexpr (Signed) {
     // Else the sign goes over the last of the digits' blanks (a lane's
     // blanks start at its first byte; bit 7 of lead is never set).
-    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & bytes_of(negative), minus);
+    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & spread_sign(negative), minus);
   }
   return {chars, prefix};
 }
