@@ -52,7 +52,7 @@ LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops -
 
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
-template <bool Signed, bool High>
+template <bool Signed, bool High, bool Nine = false>
 LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
   [[maybe_unused]] const std::uint64_t negative = Signed ? negative_lanes(v) : 0;
@@ -87,13 +87,21 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
     // below 10, byte 7 at 0. (0 - high and high - 10 are negative exactly
     // where high > 0 and high < 10.)
     const std::uint64_t has_high = negative_lanes(_mm512_sub_epi64(zero, high));
-    const std::uint64_t under_10 = negative_lanes(_mm512_sub_epi64(high, _mm512_set1_epi64(10)));
     lead &= ~spread_sign(has_high);
-    const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
-    const __m512i head = _mm512_add_epi64(
-        _mm512_slli_epi64(_mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits)), 48),
-        _mm512_set1_epi64(0x3030LL << 48));
-    const std::uint64_t blank = 0x3F3F3F3F3F3F3F3Full | under_10 >> 1 | (~has_high & TOPS);
+    __m512i head;
+    std::uint64_t blank;
+    if constexpr (Nine) {
+      // Below 10^9: one digit, in byte 7.
+      head = _mm512_slli_epi64(_mm512_add_epi64(high, _mm512_set1_epi64('0')), 56);
+      blank = 0x7F7F7F7F7F7F7F7Full | (~has_high & TOPS);
+    } else {
+      const std::uint64_t under_10 = negative_lanes(_mm512_sub_epi64(high, _mm512_set1_epi64(10)));
+      const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
+      head = _mm512_add_epi64(
+          _mm512_slli_epi64(_mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits)), 48),
+          _mm512_set1_epi64(0x3030LL << 48));
+      blank = 0x3F3F3F3F3F3F3F3Full | under_10 >> 1 | (~has_high & TOPS);
+    }
     prefix = _mm512_mask_mov_epi8(head, blank, prefix);
     if constexpr (Signed) {
       // The sign over the prefix's last blank, where the digits have none
@@ -266,6 +274,7 @@ template <int S>
 LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
   using P = Lines<S>;
   alignas(64) static constexpr typename P::Table table = P::table();
+#pragma GCC unroll 8
   for (int k = 0; k < P::O; ++k) {
     const Text& a = t[P::group_a(k)];
     __m512i c = _mm512_permutex2var_epi8(a.digits, _mm512_load_si512(table.a[k]), a.prefix);
@@ -286,7 +295,10 @@ LCG_AVX512_TARGET char* packed_lines(char* p, const std::int64_t* v, std::size_t
   std::size_t i = 0;
   for (; i + 8 * P::G <= n; i += 8 * P::G) {
     Text t[P::G];
-    for (int g = 0; g < P::G; ++g) t[g] = text_of<Signed, High>(_mm512_loadu_si512(v + i + 8 * g), '\n', k);
+    // Lines of ten or eleven bytes with High hold values below 10^9.
+    constexpr bool nine = High && S == 10 + Signed;
+#pragma GCC unroll 8
+    for (int g = 0; g < P::G; ++g) t[g] = text_of<Signed, High, nine>(_mm512_loadu_si512(v + i + 8 * g), '\n', k);
     p = pack_lines<S>(p, t, field);
   }
   done = i;
