@@ -76,36 +76,44 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i digits = _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
 
   // Leading zeros: each lane's run of zero bytes from its low end, the last
-  // digit never among them (so no carry leaves a lane).
-  const std::uint64_t zeros = _mm512_testn_epi8_mask(digits, digits) & ~TOPS;
-  std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+  // digit never among them (so no carry leaves a lane). Above 10^8 the low
+  // digits keep their zeros: high in every byte of its lane hides them.
+  const __m512i tested =
+      High ? _mm512_or_si512(digits, _mm512_shuffle_epi8(high, _mm512_setr_epi64(0, 0x0808080808080808, 0, 0x0808080808080808, 0,
+                                                                                 0x0808080808080808, 0, 0x0808080808080808)))
+           : digits;
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(tested, tested) & ~TOPS;
+  const std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
   const __m512i minus = _mm512_set1_epi8('-');
   if constexpr (High) {
-    // Above 10^8 the low digits keep their zeros, and the one or two digits
-    // above them end the prefix: its bytes 0..5 are always blank, byte 6
-    // below 10, byte 7 at 0. (0 - high and high - 10 are negative exactly
-    // where high > 0 and high < 10.)
-    const std::uint64_t has_high = negative_lanes(_mm512_sub_epi64(zero, high));
-    lead &= ~spread_sign(has_high);
-    __m512i head;
-    std::uint64_t blank;
+    // The one or two digits above 10^8 end the prefix, looked up by index
+    // in a table: index 0 is a blank, 1..9 the digits, 16..25 the digits
+    // from 0. Byte 6 takes high / 10 (blank at 0), byte 7 high % 10 (blank
+    // only when high is 0, through the 16 added for high >= 1).
+    const __m512i at_least_1 = _mm512_min_epu64(high, _mm512_set1_epi64(1));
+    __m512i index;
     if constexpr (Nine) {
-      // Below 10^9: one digit, in byte 7.
-      head = _mm512_slli_epi64(_mm512_add_epi64(high, _mm512_set1_epi64('0')), 56);
-      blank = 0x7F7F7F7F7F7F7F7Full | (~has_high & TOPS);
+      index = _mm512_slli_epi64(_mm512_add_epi64(_mm512_slli_epi64(at_least_1, 4), high), 56);
     } else {
-      const std::uint64_t under_10 = negative_lanes(_mm512_sub_epi64(high, _mm512_set1_epi64(10)));
+      // high / 10 in byte 0, high % 10 (+ 16) in byte 1, then to bytes 6, 7.
       const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
-      head = _mm512_add_epi64(
-          _mm512_slli_epi64(_mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits)), 48),
-          _mm512_set1_epi64(0x3030LL << 48));
-      blank = 0x3F3F3F3F3F3F3F3Full | under_10 >> 1 | (~has_high & TOPS);
+      index = _mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits));
+      index = _mm512_slli_epi64(_mm512_add_epi64(index, _mm512_slli_epi64(at_least_1, 12)), 48);
     }
-    prefix = _mm512_mask_mov_epi8(head, blank, prefix);
+    alignas(64) static constexpr auto table = [] {
+      struct { char b[64]; } t{};
+      for (int i = 0; i < 64; ++i) t.b[i] = ' ';
+      for (int d = 1; d <= 9; ++d) t.b[d] = static_cast<char>('0' + d);
+      for (int d = 0; d <= 9; ++d) t.b[16 + d] = static_cast<char>('0' + d);
+      return t;
+    }();
+    prefix = _mm512_add_epi64(_mm512_permutexvar_epi8(index, _mm512_load_si512(table.b)),
+                              _mm512_set1_epi64(separator - ' '));
     if constexpr (Signed) {
       // The sign over the prefix's last blank, where the digits have none
       // (which includes every value from 10^8): lead's bit 0 moved to 7.
+      const std::uint64_t blank = _mm512_cmpeq_epi8_mask(prefix, _mm512_set1_epi8(' ')) | ~(TOPS | TOPS >> 1);
       const std::uint64_t last_blank = blank & ~((blank >> 1) & ~TOPS);
       prefix = _mm512_mask_mov_epi8(prefix, last_blank & spread_sign(negative & ~(lead << 7)), minus);
     }
