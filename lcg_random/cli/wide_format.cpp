@@ -55,7 +55,10 @@ LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops -
 template <bool Signed, bool High, bool Nine = false>
 LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
-  [[maybe_unused]] const std::uint64_t negative = Signed ? negative_lanes(v) : 0;
+  // A blank or, in a negative lane, the sign: what goes before the first digit.
+  [[maybe_unused]] const __m512i sign =
+      Signed ? _mm512_ternarylogic_epi64(_mm512_srai_epi64(v, 63), _mm512_set1_epi8(0x0D), _mm512_set1_epi8(' '), 0xEA)
+             : zero;  // (a & b) | c: ' ' | 0x0D is '-'
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
   __m512i high = zero;
   __m512i low = magnitude;
@@ -85,7 +88,6 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const std::uint64_t zeros = _mm512_testn_epi8_mask(tested, tested) & ~TOPS;
   const std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
-  const __m512i minus = _mm512_set1_epi8('-');
   if constexpr (High) {
     // The one or two digits above 10^8 end the prefix, looked up by index
     // in a table: index 0 is a blank, 1..9 the digits, 16..25 the digits
@@ -115,18 +117,18 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
       // (which includes every value from 10^8): lead's bit 0 moved to 7.
       const std::uint64_t blank = _mm512_cmpeq_epi8_mask(prefix, _mm512_set1_epi8(' ')) | ~(TOPS | TOPS >> 1);
       const std::uint64_t last_blank = blank & ~((blank >> 1) & ~TOPS);
-      prefix = _mm512_mask_mov_epi8(prefix, last_blank & spread_sign(negative & ~(lead << 7)), minus);
+      prefix = _mm512_mask_mov_epi8(prefix, last_blank & ~spread_sign(lead << 7 & TOPS), sign);
     }
   } else if constexpr (Signed) {
     // Eight digits leave no blank (lead's bit 0, moved to 7, is clear):
-    // the sign ends the prefix.
-    prefix = _mm512_mask_mov_epi8(prefix, negative & ~(lead << 7), minus);
+    // the sign (or a blank) ends the prefix.
+    prefix = _mm512_mask_mov_epi8(prefix, ~(lead << 7) & TOPS, sign);
   }
   __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
   if constexpr (Signed) {
     // Else the sign goes over the last of the digits' blanks (a lane's
     // blanks start at its first byte; bit 7 of lead is never set).
-    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & spread_sign(negative), minus);
+    chars = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1), sign);
   }
   return {chars, prefix};
 }
