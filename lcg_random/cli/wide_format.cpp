@@ -43,11 +43,9 @@ LCG_INLINE Multipliers multipliers() {
   return m;
 }
 
-// Lane signs as byte masks: bit 7 of each lane's byte group is the sign of
-// the lane (its top byte's top bit); spread_sign turns that bit into the
-// whole group.
+// Bit 7 of each lane's group of eight in a byte mask; spread_sign turns a
+// lane's bit 7 into its whole group.
 constexpr std::uint64_t TOPS = 0x8080808080808080u;
-LCG_INLINE std::uint64_t negative_lanes(__m512i v) { return _mm512_movepi8_mask(v) & TOPS; }
 LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops - (tops >> 7)); }
 
 // The text of eight values; Signed: values may be negative, High: |v| may
@@ -223,7 +221,7 @@ LCG_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, 
     constexpr int first = 7 * (k) / 8;                                                                       \
     __m512i c = _mm512_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), t[first < 6 ? first + 1 : 6]); \
     c = _mm512_mask_mov_epi8(c, separators, (k) % 2 == 0 ? even_first : odd_first);                       \
-    p = compress_store(p, (_mm512_cmpneq_epi8_mask(c, _mm512_set1_epi8(' ')) | field) & ~(std::uint64_t{1} << 63), c); \
+    p = compress_store(p, _mm512_mask_cmpneq_epi8_mask(~(std::uint64_t{1} << 63), c, _mm512_set1_epi8(' ')) | field, c); \
   }
   LCG_PACK(0) LCG_PACK(1) LCG_PACK(2) LCG_PACK(3) LCG_PACK(4) LCG_PACK(5) LCG_PACK(6) LCG_PACK(7)
 #undef LCG_PACK
@@ -292,7 +290,7 @@ LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
       const Text& b = t[P::group_a(k) + 1];
       c = _mm512_mask_blend_epi8(table.from_b[k], c, _mm512_permutex2var_epi8(b.digits, _mm512_load_si512(table.b[k]), b.prefix));
     }
-    p = compress_store(p, (_mm512_cmpneq_epi8_mask(c, _mm512_set1_epi8(' ')) | field) & P::used, c);
+    p = compress_store(p, _mm512_mask_cmpneq_epi8_mask(P::used, c, _mm512_set1_epi8(' ')) | field, c);
   }
   return p;
 }
@@ -300,7 +298,7 @@ LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
 template <int S, bool Signed, bool High>
 LCG_AVX512_TARGET char* packed_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, std::size_t& done) {
   using P = Lines<S>;
-  const __mmask64 field = P::tails(width + 1);
+  const __mmask64 field = P::tails(width + 1);  // within the used bytes
   const Multipliers k = multipliers();
   std::size_t i = 0;
   for (; i + 8 * P::G <= n; i += 8 * P::G) {
