@@ -226,6 +226,36 @@ TEST(cli_test, output_options) {
   }
 }
 
+TEST(cli_test, every_path_prints_the_same_batch) {
+  // Whole runs, drawing and writing, on each path the processor has; the
+  // batches are long enough to fill the writer's buffer more than once.
+  const std::vector<std::vector<std::string>> shapes = {
+      {},
+      {"-w", "0"},
+      {"--numbered"},
+      {"--max", "999999999"},
+      {"--min", "-50000000", "--max", "49999999"},
+      {"-w", "12", "--min", "-9999999999", "--max", "9999999999"},
+      {"--numbered", "--min", "-5", "--max", "100000000"},
+      {"-u", "--numbered", "-n", "30000", "--min", "1", "--max", "30000"},
+  };
+  for (const auto& shape : shapes) {
+    std::vector<std::string> args = {"--seed", "4242", "-n", "70001"};
+    args.insert(args.end(), shape.begin(), shape.end());
+    std::string portable;
+    for (const auto isa : runnable_isas()) {
+      const UsingIsa using_isa(isa);
+      const auto r = run_cli_in_process(args);
+      ASSERT_EQ(r.status, 0) << joined(args) << r.err;
+      if (isa == lcg_random::Isa::portable) {
+        portable = r.out;
+      } else {
+        EXPECT_TRUE(r.out == portable) << isa_name(isa) << " " << joined(args);
+      }
+    }
+  }
+}
+
 TEST(cli_test, skip_gives_the_tail_of_a_longer_batch) {
   const auto whole = run_cli_in_process({"--seed", "777", "-n", "5000", "--min", "-5", "--max", "1000000"});
   for (const std::string k : {"1", "15", "16", "17", "4095", "4096", "4097", "4999"}) {

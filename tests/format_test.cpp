@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "batch_writer.h"
+#include "cli_util.h"
+#include "wide_format.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -80,5 +85,139 @@ TEST(format_test, decimal_length) {
   EXPECT_EQ(ff::decimal_length(100000000), 9u);
   EXPECT_EQ(ff::decimal_length(~std::uint64_t{0}), 20u);
 }
+
+// Values of lo..hi that reach every length and sign the range holds: its
+// ends, 0, each power of ten and its neighbours, and a spread of lengths in
+// between, shuffled by a fixed generator so that lines of all lengths meet
+// in every group of eight.
+std::vector<std::int64_t> values_of(std::int64_t lo, std::int64_t hi, std::size_t spread) {
+  std::vector<std::int64_t> v = {lo, hi};
+  const auto add = [&](std::int64_t x) {
+    if (x >= lo && x <= hi) v.push_back(x);
+  };
+  add(0);
+  std::int64_t p = 1;
+  for (int k = 0; k <= 18; ++k) {
+    for (std::int64_t x : {p - 1, p, p + 1}) add(x), add(-x);
+    if (k < 18) p *= 10;
+  }
+  std::uint64_t state = 88172645463325252u;
+  const auto next = [&state] { return state ^= state << 13, state ^= state >> 7, state ^= state << 17; };
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+  while (v.size() < spread) {
+    // A length from 1 to 19 digits, then a value of about that size.
+    const std::uint64_t scale = std::uint64_t{1} << (next() % 64);
+    const std::uint64_t offset = next() % (scale < span ? scale : span == ~std::uint64_t{0} ? span : span + 1);
+    v.push_back(static_cast<std::int64_t>(next() % 2 ? static_cast<std::uint64_t>(lo) + offset
+                                                         : static_cast<std::uint64_t>(hi) - offset));
+  }
+  for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[next() % i]);
+  return v;
+}
+
+// What the writer must give: std::to_chars, padded, a line each.
+std::string reference_lines(const std::vector<std::int64_t>& values, bool numbered, unsigned width) {
+  std::string out;
+  std::int64_t i = 0;
+  for (std::int64_t v : values) out += (numbered ? reference(++i, 0) + " " + reference(v, 0) : reference(v, width)) + "\n";
+  return out;
+}
+
+// Where two texts of lines part, for a failure message of one line.
+std::string first_difference(const std::string& got, const std::string& want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const std::size_t line_start = want.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line_start == std::string::npos || at == 0 ? 0 : line_start + 1;
+  return "line " + std::to_string(std::count(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(from), '\n') + 1) +
+         ": got \"" + got.substr(from, got.find('\n', from) - from) + "\", want \"" +
+         want.substr(from, want.find('\n', from) - from) + "\"";
+}
+
+// The writer's output for values put in pieces of the given sizes, in turn.
+std::string writer_lines(const std::vector<std::int64_t>& values, bool numbered, unsigned width,
+                         lcg_random::BatchWriter::Range range, const std::vector<std::size_t>& pieces) {
+  std::FILE* f = std::tmpfile();
+  {
+    lcg_random::BatchWriter writer(f, numbered, width);
+    for (std::size_t at = 0, k = 0; at < values.size(); ++k) {
+      const std::size_t n = std::min(pieces[k % pieces.size()], values.size() - at);
+      EXPECT_TRUE(writer.put(values.data() + at, n, range));
+      at += n;
+    }
+    EXPECT_TRUE(writer.flush());
+  }
+  std::string s = read_back(f);
+  std::fclose(f);
+#if defined(_WIN32)
+  // The stream is in text mode on Windows; the lines are compared as "\n".
+  for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+#endif
+  return s;
+}
+
+TEST(format_test, every_path_writes_the_reference_lines) {
+  struct Row {
+    std::int64_t lo, hi;
+  };
+  // Each of the writer's ranges, and the narrowest and widest of each.
+  const Row rows[] = {{1, 99999999},         {0, 9},
+                      {-99999999, 99999999}, {-5, 5},
+                      {0, 999999999},        {-999999999, 999999999},
+                      {0, 9999999999},       {-9999999999, 9999999999},
+                      {100000000, 100000009}, {-9999999999, -9999999990},
+                      {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()}};
+  // Pieces around the wide paths' groups (8, 24, 40, 56 values) and whole
+  // blocks, so every remainder meets every group boundary.
+  const std::vector<std::size_t> pieces = {1, 7, 8, 9, 23, 24, 25, 55, 56, 57, 4096, 3, 40, 41};
+  for (const auto& row : rows) {
+    const auto values = values_of(row.lo, row.hi, 6000);
+    const auto range = lcg_random::BatchWriter::range_of(row.lo, row.hi);
+    for (const bool numbered : {false, true}) {
+      for (unsigned width = 0; width <= (numbered ? 0u : 21u); ++width) {
+        const std::string expected = reference_lines(values, numbered, width);
+        for (const auto isa : runnable_isas()) {
+          const UsingIsa using_isa(isa);
+          const std::string got = writer_lines(values, numbered, width, range, pieces);
+          ASSERT_TRUE(got == expected) << isa_name(isa) << " " << row.lo << ".." << row.hi << " width " << width
+                                       << (numbered ? " numbered, " : ", ") << first_difference(got, expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
+  // Far more than one buffer of lines, in whole blocks: the buffer drains
+  // between groups of eight and the numbering runs on across the pieces.
+  const auto values = values_of(-99999999, 99999999, 300000);
+  for (const auto isa : runnable_isas()) {
+    const UsingIsa using_isa(isa);
+    for (const bool numbered : {false, true}) {
+      const std::string got = writer_lines(values, numbered, 8, lcg_random::BatchWriter::Range::signed_under_1e8, {4096, 5});
+      const std::string want = reference_lines(values, numbered, 8);
+      EXPECT_TRUE(got == want) << isa_name(isa) << (numbered ? " numbered, " : ", ") << first_difference(got, want);
+    }
+  }
+}
+
+#if LCG_HAVE_AVX512
+TEST(format_test, wide_numbered_lines_past_the_index_edges) {
+  // Indexes that cross 10^8 and end just below 10^10, which a test through
+  // the writer would need billions of lines to reach.
+  if (lcg_random::supported_isa() != lcg_random::Isa::avx512) GTEST_SKIP() << "no AVX-512 here";
+  const auto values = values_of(-9999999999, 9999999999, 512);
+  for (const std::int64_t first : {std::int64_t{99999900}, std::int64_t{9999999999} - 512}) {
+    std::string expected;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      expected += reference(first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
+    std::vector<char> buf(values.size() * 32 + 64);
+    const char* const end =
+        lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), first, true, true, true);
+    const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    EXPECT_TRUE(got == expected) << first << ", " << first_difference(got, expected);
+  }
+}
+#endif
 
 }  // namespace

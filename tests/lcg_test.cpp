@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entropy.h"
+#include "test_util.h"
 
 using lcg_random::IntText;
 using lcg_random::LCG;
@@ -243,16 +244,27 @@ TEST(lcg_test, fill_matches_next_int_call_for_call) {
     std::size_t n;
     std::int64_t lo, hi;
   };
+  // Around each path's lane counts (16, 32), every kind of span: the 32-bit
+  // lanes' (up to 2^31) and past them, up to 2^64, negative and single ones.
   const Row rows[] = {{0, 1, 9}, {1, 1, 9}, {15, 1, 99999999}, {16, 1, 99999999}, {17, 100000, 999999},
-                      {1000, 1, 99999999}, {1003, -20, -10}, {999, I64_MIN, I64_MAX}, {100, 10, 5},
-                      {64, 5, 5}, {333, 1, 10000000000}};
-  for (const auto& row : rows) {
-    LCG a = seeded("28606804");
-    LCG b = seeded("28606804");
-    std::vector<std::int64_t> filled(row.n);
-    a.fill(filled.data(), row.n, row.lo, row.hi);
-    for (std::size_t i = 0; i < row.n; ++i) ASSERT_EQ(filled[i], b.next_int(row.lo, row.hi)) << row.n << " at " << i;
-    EXPECT_EQ(a.x(), b.x()) << row.n;
+                      {31, 1, 99999999}, {32, 1, 99999999}, {33, -50000000, 49999999}, {65, 0, 2147483647},
+                      {70, 0, 2147483648}, {1000, 1, 99999999}, {1003, -20, -10}, {999, I64_MIN, I64_MAX},
+                      {100, 10, 5}, {64, 5, 5}, {333, 1, 10000000000}, {4096, I64_MIN, 0},
+                      {777, -(std::int64_t{1} << 53), std::int64_t{1} << 53}, {500, I64_MAX - 1000, I64_MAX},
+                      {1000000, 1, 99999999}};
+  for (const auto isa : runnable_isas()) {
+    const UsingIsa using_isa(isa);
+    for (const char* seed : {"28606804", "1", "100000006"}) {
+      for (const auto& row : rows) {
+        LCG a = seeded(seed);
+        LCG b = seeded(seed);
+        std::vector<std::int64_t> filled(row.n);
+        a.fill(filled.data(), row.n, row.lo, row.hi);
+        for (std::size_t i = 0; i < row.n; ++i)
+          ASSERT_EQ(filled[i], b.next_int(row.lo, row.hi)) << isa_name(isa) << " " << row.n << " at " << i;
+        EXPECT_EQ(a.x(), b.x()) << isa_name(isa) << " " << row.n;
+      }
+    }
   }
 }
 

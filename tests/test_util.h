@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "isa.h"
 
 // s written n times.
 inline std::string repeat(const std::string& s, std::size_t n) {
@@ -23,3 +26,30 @@ inline std::string slurp(const std::filesystem::path& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The paths this machine can run, portable first: every test of a hot loop
+// runs on each. Says so once when the processor has no wider path.
+inline std::vector<lcg_random::Isa> runnable_isas() {
+  std::vector<lcg_random::Isa> isas = {lcg_random::Isa::portable};
+  if (lcg_random::supported_isa() == lcg_random::Isa::avx512) {
+    isas.push_back(lcg_random::Isa::avx512);
+  } else {
+    static const bool said = (std::printf("note: no AVX-512 here; only the portable path is tested\n"), true);
+    (void)said;
+  }
+  return isas;
+}
+
+inline const char* isa_name(lcg_random::Isa isa) { return isa == lcg_random::Isa::avx512 ? "avx512" : "portable"; }
+
+// Uses isa until the end of the scope, then the path in use before.
+class UsingIsa {
+ public:
+  explicit UsingIsa(lcg_random::Isa isa) : _before(lcg_random::active_isa()) { lcg_random::use_isa(isa); }
+  ~UsingIsa() { lcg_random::use_isa(_before); }
+  UsingIsa(const UsingIsa&) = delete;
+  UsingIsa& operator=(const UsingIsa&) = delete;
+
+ private:
+  lcg_random::Isa _before;
+};
