@@ -58,16 +58,21 @@ int print_text(const std::string& text, std::FILE* out, std::FILE* err) {
 
 // Draws and prints the batch, streaming: values go out block by block.
 bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
-  if (o.unique) {
-    // The window's no-repeat loop; a failed write leaves the rest undrawn.
-    bool ok = true;
-    const auto range = BatchWriter::range_of(o.lo, o.hi);
-    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) { return ok = writer.put(&v, 1, range); });
-    return ok;
-  }
   constexpr std::int64_t BLOCK = 4096;
   std::int64_t values[BLOCK];
   const auto range = BatchWriter::range_of(o.lo, o.hi);
+  if (o.unique) {
+    // The window's no-repeat loop, its values handed on a block at a time;
+    // a failed write leaves the rest undrawn.
+    bool ok = true;
+    std::size_t held = 0;
+    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) {
+      values[held++] = v;
+      if (held == BLOCK) ok = writer.put(values, held, range), held = 0;
+      return ok;
+    });
+    return ok && writer.put(values, held, range);
+  }
   for (std::int64_t done = 0; done < o.count;) {
     const std::int64_t n = std::min(BLOCK, o.count - done);
     gen.fill(values, static_cast<std::size_t>(n), o.lo, o.hi);
