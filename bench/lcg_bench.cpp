@@ -39,18 +39,6 @@ BENCHMARK(BM_parse_int_text_4300_digits);
 
 namespace {
 
-// Per value: the lanes of fill against the one-step-at-a-time chain.
-void BM_fill_default_range(benchmark::State& state) {
-  auto g = seeded();
-  std::vector<std::int64_t> block(4096);
-  for (auto _ : state) {
-    g.fill(block.data(), block.size());
-    benchmark::DoNotOptimize(block.data());
-  }
-  state.SetItemsProcessed(state.iterations() * 4096);
-}
-BENCHMARK(BM_fill_default_range);
-
 // Per line: right-aligned in 8, as the command line prints by default.
 void BM_format_padded_8(benchmark::State& state) {
   auto g = seeded();
@@ -115,7 +103,8 @@ BENCHMARK(BM_bare_next_int_loop_same_draws)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// Per value, each path: fill, and the batch writer's lines shape by shape
+// Per value, each path: fill's lanes (against next_int's one step at a time
+// above), and the batch writer's lines shape by shape
 // (to /dev/null). Argument 0 is the portable path, 1 the AVX-512 path
 // (skipped where the processor has none).
 bool choose(benchmark::State& state) {

@@ -1,13 +1,8 @@
 #include "wide.h"
 
+#include "wide_intrinsics.h"
+
 #if LCG_HAVE_AVX512
-
-#include <immintrin.h>
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12 warns of the undefined operand its own intrinsics pass (_mm512_undefined_*).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 #include "lcg.h"
 

@@ -1,15 +1,10 @@
 #include "wide_format.h"
 
+#include "wide_intrinsics.h"
+
 #if LCG_HAVE_AVX512
 
-#include <immintrin.h>
-
 #include <type_traits>
-
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12 warns of the undefined operand its own intrinsics pass (_mm512_undefined_*).
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace lcg_random::avx512 {
 
