@@ -92,7 +92,7 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   // Each call may touch 64 bytes past what it writes.
   constexpr std::size_t OVERRUN = 64;
   for (std::size_t g = 0; g < groups;) {
-    const std::size_t room = BUFFER_SIZE - _used - OVERRUN;
+    const std::size_t room = _used + OVERRUN < BUFFER_SIZE ? BUFFER_SIZE - OVERRUN - _used : 0;
     std::size_t take = room / (8 * line_size);
     if (take == 0) {
       if (!_drain()) return false;
