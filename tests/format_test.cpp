@@ -203,19 +203,32 @@ TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
 
 #if LCG_HAVE_AVX512
 TEST(format_test, wide_numbered_lines_past_the_index_edges) {
-  // Indexes that cross 10^8 and end just below 10^10, which a test through
-  // the writer would need billions of lines to reach.
+  // Indexes that gain a digit (9999999 to 10^7, up to 99999999), cross 10^8
+  // or end just below 10^10, which a test through the writer would need
+  // billions of lines to reach; plain values take the decimal count.
   if (lcg_random::supported_isa() != lcg_random::Isa::avx512) GTEST_SKIP() << "no AVX-512 here";
-  const auto values = values_of(-9999999999, 9999999999, 512);
-  for (const std::int64_t first : {std::int64_t{99999900}, std::int64_t{9999999999} - 512}) {
+  struct Row {
+    std::int64_t first;
+    bool index_high;
+    std::int64_t lo, hi;
+  };
+  const Row rows[] = {{9999999 - 300, false, 0, 99999999},
+                      {99999999 - 560, false, 0, 99999999},
+                      {99999900, true, -9999999999, 9999999999},
+                      {9999999999 - 560, true, 0, 99999999}};
+  for (const auto& row : rows) {
+    const auto values = values_of(row.lo, row.hi, 560);
     std::string expected;
     for (std::size_t i = 0; i < values.size(); ++i)
-      expected += reference(first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
+      expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
     std::vector<char> buf(values.size() * 32 + 64);
-    const char* const end =
-        lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), first, true, true, true);
+    const auto range = lcg_random::BatchWriter::range_of(row.lo, row.hi);
+    const bool is_signed = row.lo < 0, high = range != lcg_random::BatchWriter::Range::under_1e8 &&
+                                              range != lcg_random::BatchWriter::Range::signed_under_1e8;
+    const char* const end = lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), row.first,
+                                                             row.index_high, is_signed, high);
     const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
-    EXPECT_TRUE(got == expected) << first << ", " << first_difference(got, expected);
+    EXPECT_TRUE(got == expected) << row.first << ", " << first_difference(got, expected);
   }
 }
 #endif

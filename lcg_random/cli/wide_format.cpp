@@ -349,6 +349,38 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
   return p;
 }
 
+// Indexes below 10^8, eight lanes apart, counted in decimal: each lane's
+// digits last first, each byte the digit + 0xF6, so that adding to the
+// last digit carries from byte to byte by itself (10 + 0xF6 is 0x100); a
+// byte that carried out has lost its 0xF6 and gets it back.
+class DecimalCount {
+ public:
+  // Lanes first + 1 .. first + 8, from their text.
+  LCG_INLINE DecimalCount(__m512i digits_text)
+      : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
+                               _mm512_set1_epi8(static_cast<char>(0xF6)))) {}
+
+  // The lanes' text, leading zeros as blanks, as text_of's digits.
+  LCG_INLINE __m512i text() const {
+    const __m512i chars = _mm512_sub_epi8(_mm512_shuffle_epi8(_bytes, reversal()), _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
+    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0')) & ~TOPS;
+    return _mm512_mask_mov_epi8(chars, zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01)), _mm512_set1_epi8(' '));
+  }
+
+  LCG_INLINE void add_8() {
+    const __m512i excess = _mm512_set1_epi8(static_cast<char>(0xF6));
+    _bytes = _mm512_add_epi64(_bytes, _mm512_set1_epi64(8));
+    _bytes = _mm512_mask_add_epi8(_bytes, _mm512_cmplt_epu8_mask(_bytes, excess), _bytes, excess);
+  }
+
+ private:
+  // Reverses the bytes of each 64-bit lane.
+  LCG_INLINE static __m512i reversal() {
+    return _mm512_set4_epi64(0x08090A0B0C0D0E0F, 0x0001020304050607, 0x08090A0B0C0D0E0F, 0x0001020304050607);
+  }
+  __m512i _bytes;
+};
+
 template <bool IndexHigh, bool Signed, bool High>
 LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
   __m512i numbers = _mm512_add_epi64(_mm512_set1_epi64(index), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
@@ -367,18 +399,20 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     const __mmask64 field9 = Packed::tails9(1);
     const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
     const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
     for (; i + 56 <= n; i += 56) {
       __m512i t[14];
       for (int g = 0; g < 7; ++g) {
-        const __m512i ti = text_of<false, false>(numbers, 0, k).digits;
+        const __m512i ti = count.text();
         const __m512i tv = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
-        numbers = _mm512_add_epi64(numbers, eight);
+        count.add_8();
         t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
         t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
       }
       p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first, field9);
       p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first, field9);
     }
+    numbers = _mm512_add_epi64(numbers, _mm512_set1_epi64(static_cast<long long>(i)));
   }
   for (; i < n; i += 8) {
     const Text ti = text_of<false, IndexHigh>(numbers, ' ', k);
