@@ -54,13 +54,8 @@ namespace {
 
 constexpr std::size_t LANES = 16;
 
-// A^LANES mod M: one step of a lane, which skips over the other lanes' draws.
-constexpr std::uint64_t lane_step() {
-  std::uint64_t p = 1;
-  for (std::size_t i = 0; i < LANES; ++i) p = p * A % M;
-  return p;
-}
-constexpr std::uint64_t A_LANES = lane_step();
+// One step of a lane, which skips over the other lanes' draws.
+constexpr std::uint64_t A_LANES = a_power(LANES);
 
 // x * A_LANES mod M for x < M; the product is below 2^54, exact in 64 bits.
 inline std::uint64_t lane_next(std::uint64_t x) { return x * A_LANES % M; }
@@ -74,7 +69,8 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
   }
 #if LCG_HAVE_AVX512
   if (n >= avx512::FILL_LANES && active_isa() == Isa::avx512) {
-    _x = avx512::fill(_x, out, n, lo, hi);
+    avx512::fill(_x, out, n, lo, hi);
+    discard(n);
     return;
   }
 #endif

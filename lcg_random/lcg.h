@@ -23,6 +23,13 @@ inline constexpr std::uint64_t M = 100000007;  // prime modulus
 inline constexpr std::uint64_t A = 87283;      // primitive root modulo M
 inline constexpr std::int64_t RANGE_HI = 99999999;  // default upper bound; the default lower bound is 1
 
+// A^n mod M, at compile time: the step of n interleaved lanes.
+constexpr std::uint64_t a_power(std::size_t n) {
+  std::uint64_t p = 1;
+  for (std::size_t i = 0; i < n; ++i) p = p * A % M;  // below 2^54
+  return p;
+}
+
 class LCG {
  public:
   // Seeds from 8 bytes of system entropy (big-endian, mod M). Throws

@@ -10,16 +10,10 @@ namespace lcg_random::avx512 {
 
 namespace {
 
-constexpr std::uint64_t power_mod(std::uint64_t b, std::size_t e) {
-  std::uint64_t p = 1;
-  for (std::size_t i = 0; i < e; ++i) p = p * b % M;
-  return p;
-}
-
 // One step of a lane, A^FILL_LANES mod M, is taken as a Montgomery product
 // with R = 2^32: redc(x * (step * R mod M)) = x * step mod M, with no
 // division. M < 2^27, so every product below fits in 64 bits.
-constexpr std::uint64_t STEP = power_mod(A, FILL_LANES);
+constexpr std::uint64_t STEP = a_power(FILL_LANES);
 constexpr std::uint64_t STEP_R = STEP * ((std::uint64_t{1} << 32) % M) % M;
 
 // -M^-1 mod 2^32, by Newton's iteration (each round doubles the good bits).
@@ -49,8 +43,7 @@ LCG_AVX512_TARGET inline __m512i values(__m512i s, __m512d m_d, __m512d span_d, 
 
 }  // namespace
 
-LCG_AVX512_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo,
-                                     std::int64_t hi) {
+LCG_AVX512_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi) {
   // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
   // fill; the value arithmetic is value_at's in the same IEEE operations
   // (states and the truncated products convert exactly), eight at a time.
@@ -65,32 +58,23 @@ LCG_AVX512_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::si
   const __m512i step_r = _mm512_set1_epi64(static_cast<long long>(STEP_R));
   const __m512i neg_inv = _mm512_set1_epi64(static_cast<long long>(NEG_INV));
   const __m512i m = _mm512_set1_epi64(static_cast<long long>(M));
-  __m512i last = s3;  // lane FILL_LANES - 1 of the latest block written
   std::size_t i = 0;
   for (; i + FILL_LANES <= n; i += FILL_LANES) {
     _mm512_storeu_si512(out + i, values(s0, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 8, values(s1, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 16, values(s2, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 24, values(s3, m_d, span_d, ulo));
-    last = s3;
     s0 = step(s0, step_r, neg_inv, m);
     s1 = step(s1, step_r, neg_inv, m);
     s2 = step(s2, step_r, neg_inv, m);
     s3 = step(s3, step_r, neg_inv, m);
   }
-  alignas(64) std::uint64_t last_lanes[8];
-  _mm512_store_si512(last_lanes, last);
-  std::uint64_t state = last_lanes[7];
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
   _mm512_store_si512(lane, s0);
   _mm512_store_si512(lane + 8, s1);
   _mm512_store_si512(lane + 16, s2);
   _mm512_store_si512(lane + 24, s3);
-  for (std::size_t j = 0; i < n; ++i, ++j) {
-    out[i] = LCG::value_at(lane[j], lo, hi);
-    state = lane[j];
-  }
-  return state;
+  for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
 }
 
 }  // namespace lcg_random::avx512

@@ -222,11 +222,11 @@ TEST(format_test, wide_numbered_lines_past_the_index_edges) {
     for (std::size_t i = 0; i < values.size(); ++i)
       expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
     std::vector<char> buf(values.size() * 32 + 64);
-    const auto range = lcg_random::BatchWriter::range_of(row.lo, row.hi);
-    const bool is_signed = row.lo < 0, high = range != lcg_random::BatchWriter::Range::under_1e8 &&
-                                              range != lcg_random::BatchWriter::Range::signed_under_1e8;
+    using W = lcg_random::BatchWriter;
+    const auto range = W::range_of(row.lo, row.hi);
     const char* const end = lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), row.first,
-                                                             row.index_high, is_signed, high);
+                                                             row.index_high, W::may_be_negative(range),
+                                                             W::may_reach_1e8(range));
     const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
     EXPECT_TRUE(got == expected) << row.first << ", " << first_difference(got, expected);
   }

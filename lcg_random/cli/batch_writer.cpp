@@ -51,19 +51,11 @@ BatchWriter::Range BatchWriter::range_of(std::int64_t lo, std::int64_t hi) {
 
 namespace {
 
-// Calls f with put_short's two switches for range: whether values may be
-// negative, whether they may reach 10^8.
+// Calls f with put_short's two switches for a short range: whether values
+// may be negative, whether they may reach 10^8.
 template <typename F>
 auto with_short_kind(BatchWriter::Range range, F f) {
-  using R = BatchWriter::Range;
-  using std::bool_constant;
-  switch (range) {
-    case R::under_1e8: return f(bool_constant<false>(), bool_constant<false>());
-    case R::signed_under_1e8: return f(bool_constant<true>(), bool_constant<false>());
-    case R::under_1e9:
-    case R::under_1e10: return f(bool_constant<false>(), bool_constant<true>());
-    default: return f(bool_constant<true>(), bool_constant<true>());
-  }
+  return fast_format::with_switches(BatchWriter::may_be_negative(range), BatchWriter::may_reach_1e8(range), f);
 }
 
 }  // namespace
@@ -72,10 +64,7 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   done = 0;
 #if LCG_HAVE_AVX512
   if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
-  const bool is_signed = range == Range::signed_under_1e8 || range == Range::signed_under_1e9 ||
-                         range == Range::signed_under_1e10;
-  const bool high = range != Range::under_1e8 && range != Range::signed_under_1e8;
-  const bool under_1e9 = range == Range::under_1e9 || range == Range::signed_under_1e9;
+  const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
   const std::size_t groups = n / 8;
   const std::uint64_t last = static_cast<std::uint64_t>(_index) + 8 * groups;
   std::size_t line_size;  // the most one line takes
@@ -107,7 +96,7 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
     } else if (line_size == 9) {
       p = avx512::put_default(p, v, 8 * take);
     } else {
-      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high, under_1e9);
+      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high, under_1e9(range));
     }
     _used = static_cast<std::size_t>(p - _buf.get());
     g += take;

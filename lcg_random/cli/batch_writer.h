@@ -28,6 +28,16 @@ class BatchWriter {
   };
   // The narrowest range that lo..hi lies in.
   static Range range_of(std::int64_t lo, std::int64_t hi);
+  // What a short range says of its values: they may be negative; they may
+  // reach 10^8; they stay below 10^9.
+  static constexpr bool may_be_negative(Range r) {
+    return r == Range::signed_under_1e8 || r == Range::signed_under_1e9 || r == Range::signed_under_1e10;
+  }
+  static constexpr bool may_reach_1e8(Range r) { return r != Range::under_1e8 && r != Range::signed_under_1e8; }
+  static constexpr bool under_1e9(Range r) {
+    return r == Range::under_1e8 || r == Range::signed_under_1e8 || r == Range::under_1e9 ||
+           r == Range::signed_under_1e9;
+  }
 
   // Appends the lines of values[0..n); false once a write has failed. Values
   // of a known short range are assembled a machine word at a time.

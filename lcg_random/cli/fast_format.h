@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "decimal.h"
 
@@ -87,6 +88,16 @@ class Columns {
   std::uint32_t _spaces[10000];
   std::uint8_t _length[10000];
 };
+
+// Calls f with two run-time switches as compile-time ones (std::true_type or
+// std::false_type), so each combination gets a loop of its own.
+template <typename F>
+auto with_switches(bool first, bool second, F f) {
+  using T = std::true_type;
+  using U = std::false_type;
+  if (first) return second ? f(T(), T()) : f(T(), U());
+  return second ? f(U(), T()) : f(U(), U());
+}
 
 // Values of fewer than ten digits: |v| < 10^10.
 inline constexpr std::uint64_t SHORT_LIMIT = 10000000000u;

@@ -1,10 +1,9 @@
 #include "wide_format.h"
 
+#include "fast_format.h"
 #include "wide_intrinsics.h"
 
 #if LCG_HAVE_AVX512
-
-#include <type_traits>
 
 namespace lcg_random::avx512 {
 
@@ -43,6 +42,14 @@ LCG_INLINE Multipliers multipliers() {
 constexpr std::uint64_t TOPS = 0x8080808080808080u;
 LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops - (tops >> 7)); }
 
+// A lane's leading zeros, given its zero digits (bit 7 of each group, the
+// last digit, left out so that no carry leaves a lane): the run of them from
+// the lane's low end.
+LCG_INLINE std::uint64_t leading(std::uint64_t zeros) {
+  zeros &= ~TOPS;
+  return zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+}
+
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
 template <bool Signed, bool High, bool Nine = false>
@@ -71,15 +78,13 @@ LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
   const __m512i digits = _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
 
-  // Leading zeros: each lane's run of zero bytes from its low end, the last
-  // digit never among them (so no carry leaves a lane). Above 10^8 the low
-  // digits keep their zeros: high in every byte of its lane hides them.
+  // Leading zeros become blanks; above 10^8 the low digits keep their zeros:
+  // high in every byte of its lane hides them.
   const __m512i tested =
       High ? _mm512_or_si512(digits, _mm512_shuffle_epi8(high, _mm512_setr_epi64(0, 0x0808080808080808, 0, 0x0808080808080808, 0,
                                                                                  0x0808080808080808, 0, 0x0808080808080808)))
            : digits;
-  const std::uint64_t zeros = _mm512_testn_epi8_mask(tested, tested) & ~TOPS;
-  const std::uint64_t lead = zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
+  const std::uint64_t lead = leading(_mm512_testn_epi8_mask(tested, tested));
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
   if constexpr (High) {
     // The one or two digits above 10^8 end the prefix, looked up by index
@@ -157,16 +162,20 @@ LCG_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
 }
 
 // A slot holds its line right-aligned after spaces, and no line has a space
-// inside it; so the bytes to keep are the slot's non-spaces, plus its last
-// ones up to the field's width, plus a separator that is itself a space.
-LCG_INLINE __mmask64 kept(__m512i s, __mmask64 always) {
-  return _mm512_cmpneq_epi8_mask(s, _mm512_set1_epi8(' ')) | always;
+// inside it; so the bytes to keep are the non-spaces of the used bytes, plus
+// `always`: each slot's last ones up to the field's width, and a separator
+// that is itself a space.
+LCG_INLINE __mmask64 kept(__m512i s, __mmask64 used, __mmask64 always) {
+  return _mm512_mask_cmpneq_epi8_mask(used, s, _mm512_set1_epi8(' ')) | always;
 }
 
-// The last `bytes` of each sixteen (bytes <= 16).
-constexpr std::uint64_t tails(unsigned bytes) {
-  const std::uint64_t slot = (0xFFFFu << (16 - bytes)) & 0xFFFFu;
-  return slot * 0x0001000100010001u;
+// The last `bytes` (<= slot) of each of `count` slots of `slot` bytes laid
+// end to end from byte 0.
+constexpr std::uint64_t tails(unsigned slot, unsigned count, unsigned bytes) {
+  std::uint64_t m = 0;
+  for (unsigned i = 0; i < count; ++i)
+    for (unsigned b = slot - bytes; b < slot; ++b) m |= std::uint64_t{1} << (slot * i + b);
+  return m;
 }
 
 // Plain items, values of 0..99999999 with no sign or prefix, packed seven
@@ -190,19 +199,10 @@ struct Packed {
     }
     return t;
   }
-  // The separator bytes, 8, 17, ..., 62.
-  static constexpr std::uint64_t separators() {
-    std::uint64_t m = 0;
-    for (int i = 0; i < 7; ++i) m |= std::uint64_t{1} << (9 * i + 8);
-    return m;
-  }
-  // The last `bytes` of each nine (bytes <= 9), of the seven.
-  static constexpr std::uint64_t tails9(unsigned bytes) {
-    std::uint64_t m = 0;
-    for (int i = 0; i < 7; ++i)
-      for (unsigned b = 9 - bytes; b < 9; ++b) m |= std::uint64_t{1} << (9 * i + b);
-    return m;
-  }
+  // The last `bytes` of each of the seven items (bytes <= 9); the
+  // separators are tails(1).
+  static constexpr std::uint64_t tails(unsigned bytes) { return avx512::tails(9, 7, bytes); }
+  static constexpr std::uint64_t used = avx512::tails(9, 7, 9);
 };
 
 // Writes the 56 items of t[0..6]; even items end in even_separator, odd in
@@ -210,13 +210,13 @@ struct Packed {
 // they hold (the separators and the width's blanks).
 LCG_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
   alignas(64) static constexpr Packed::Table table = Packed::table();
-  constexpr __mmask64 separators = Packed::separators();
+  constexpr __mmask64 separators = Packed::tails(1);
 #define LCG_PACK(k)                                                                                          \
   {                                                                                                          \
     constexpr int first = 7 * (k) / 8;                                                                       \
     __m512i c = _mm512_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), t[first < 6 ? first + 1 : 6]); \
     c = _mm512_mask_mov_epi8(c, separators, (k) % 2 == 0 ? even_first : odd_first);                       \
-    p = compress_store(p, _mm512_mask_cmpneq_epi8_mask(~(std::uint64_t{1} << 63), c, _mm512_set1_epi8(' ')) | field, c); \
+    p = compress_store(p, kept(c, Packed::used, field), c);                                                \
   }
   LCG_PACK(0) LCG_PACK(1) LCG_PACK(2) LCG_PACK(3) LCG_PACK(4) LCG_PACK(5) LCG_PACK(6) LCG_PACK(7)
 #undef LCG_PACK
@@ -263,13 +263,8 @@ struct Lines {
     return t;
   }
   // The last `bytes` of each line (bytes <= S), within the L lines.
-  static constexpr std::uint64_t tails(unsigned bytes) {
-    std::uint64_t m = 0;
-    for (int i = 0; i < L; ++i)
-      for (unsigned c = S - bytes; c < static_cast<unsigned>(S); ++c) m |= std::uint64_t{1} << (S * i + c);
-    return m;
-  }
-  static constexpr std::uint64_t used = L * S == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (L * S)) - 1;
+  static constexpr std::uint64_t tails(unsigned bytes) { return avx512::tails(S, L, bytes); }
+  static constexpr std::uint64_t used = avx512::tails(S, L, S);
 };
 
 // Writes the 8G lines of t[0..G); field: bytes kept whatever they hold.
@@ -285,7 +280,7 @@ LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
       const Text& b = t[P::group_a(k) + 1];
       c = _mm512_mask_blend_epi8(table.from_b[k], c, _mm512_permutex2var_epi8(b.digits, _mm512_load_si512(table.b[k]), b.prefix));
     }
-    p = compress_store(p, _mm512_mask_cmpneq_epi8_mask(P::used, c, _mm512_set1_epi8(' ')) | field, c);
+    p = compress_store(p, kept(c, P::used, field), c);
   }
   return p;
 }
@@ -311,13 +306,13 @@ LCG_AVX512_TARGET char* packed_lines(char* p, const std::int64_t* v, std::size_t
 template <bool Signed, bool High>
 LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool under_1e9) {
   // The field is max(len, width) characters, and the line feed follows it.
-  const __mmask64 field = tails(width + 1);
+  const __mmask64 field = tails(16, 4, width + 1);
   const Multipliers k = multipliers();
   std::size_t i = 0;
   if constexpr (!Signed && !High) {
     if (width <= 8) {
       const __m512i feeds = _mm512_set1_epi8('\n');
-      const __mmask64 field9 = Packed::tails9(width + 1);
+      const __mmask64 field9 = Packed::tails(width + 1);
       for (; i + 56 <= n; i += 56) {
         __m512i t[7];
         for (int g = 0; g < 7; ++g) t[g] = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
@@ -343,8 +338,8 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
     const Text t = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n', k);
     __m512i s0, s1;
     slots(t, s0, s1);
-    p = compress_store(p, kept(s0, field), s0);
-    p = compress_store(p, kept(s1, field), s1);
+    p = compress_store(p, kept(s0, ~__mmask64{0}, field), s0);
+    p = compress_store(p, kept(s1, ~__mmask64{0}, field), s1);
   }
   return p;
 }
@@ -363,8 +358,7 @@ class DecimalCount {
   // The lanes' text, leading zeros as blanks, as text_of's digits.
   LCG_INLINE __m512i text() const {
     const __m512i chars = _mm512_sub_epi8(_mm512_shuffle_epi8(_bytes, reversal()), _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
-    const std::uint64_t zeros = _mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0')) & ~TOPS;
-    return _mm512_mask_mov_epi8(chars, zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01)), _mm512_set1_epi8(' '));
+    return _mm512_mask_mov_epi8(chars, leading(_mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0'))), _mm512_set1_epi8(' '));
   }
 
   LCG_INLINE void add_8() {
@@ -396,7 +390,7 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     // Index and value as alternate items of nine bytes, 56 lines at a time.
     const __m512i space_first = separator_bytes(' ', '\n');
     const __m512i feed_first = separator_bytes('\n', ' ');
-    const __mmask64 field9 = Packed::tails9(1);
+    const __mmask64 field9 = Packed::tails(1);
     const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
     const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
     DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
@@ -425,21 +419,12 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     const __m512i l1 = _mm512_permutex2var_epi64(i0, high_pairs, v0);
     const __m512i l2 = _mm512_permutex2var_epi64(i1, low_pairs, v1);
     const __m512i l3 = _mm512_permutex2var_epi64(i1, high_pairs, v1);
-    p = compress_store(p, kept(l0, space), l0);
-    p = compress_store(p, kept(l1, space), l1);
-    p = compress_store(p, kept(l2, space), l2);
-    p = compress_store(p, kept(l3, space), l3);
+    p = compress_store(p, kept(l0, ~__mmask64{0}, space), l0);
+    p = compress_store(p, kept(l1, ~__mmask64{0}, space), l1);
+    p = compress_store(p, kept(l2, ~__mmask64{0}, space), l2);
+    p = compress_store(p, kept(l3, ~__mmask64{0}, space), l3);
   }
   return p;
-}
-
-// Calls f with the two switches as types.
-template <typename F>
-auto with_kind(bool is_signed, bool high, F f) {
-  using T = std::true_type;
-  using U = std::false_type;
-  if (is_signed) return high ? f(T(), T()) : f(T(), U());
-  return high ? f(U(), T()) : f(U(), U());
 }
 
 }  // namespace
@@ -468,14 +453,14 @@ LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t 
 
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
                 bool under_1e9) {
-  return with_kind(is_signed, high, [&](auto s, auto h) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
     return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width, under_1e9);
   });
 }
 
 char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
                    bool is_signed, bool high) {
-  return with_kind(is_signed, high, [&](auto s, auto h) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
     return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, index)
                       : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, index);
   });
