@@ -119,6 +119,8 @@ TEST(cli_test, usage_errors_exit_2_with_nothing_on_stdout) {
       {{"-\xe4\xb8\xad"}, "未知选项: '-\xe4\xb8\xad'\n"},
       {{"-ux"}, "未知选项: '-ux'"},
       {{"--sk", "-1"}, "'--skip' 的值不能为负: -1"},
+      {{"--numbered", "--skip", "9223372036854775807", "-n", "1"}, "'--skip' 与 '--count' 之和不能超过 9223372036854775807"},
+      {{"--numbered", "--skip=1" + std::string(30, '0'), "-n", "1"}, "之和不能超过"},
       {{"--width", "1001"}, "'--width' 的值必须在 0 到 1000 之间: 1001"},
       {{"-w", "-1"}, "'--width' 的值必须在 0 到 1000 之间: -1"},
       {{"-w"}, "'--width' 需要一个值"},
@@ -271,6 +273,36 @@ TEST(cli_test, skip_gives_the_tail_of_a_longer_batch) {
   const auto past = run_cli_in_process({"--seed", "777", "--skip", "100000010", "-n", "3"});
   const auto four = run_cli_in_process({"--seed", "777", "--skip", "4", "-n", "3"});
   EXPECT_EQ(past.out, four.out);
+}
+
+TEST(cli_test, numbered_parts_join_to_the_whole_stream) {
+  // Cuts at lane-group edges and between them, across the 10^8 index edge
+  // where the index's form changes, and in no-repeat mode (one draw per line
+  // while no value repeats, which a wide range ensures here).
+  for (const bool unique : {false, true}) {
+    const std::vector<std::string> shape = {"--seed", "31", "--numbered", "--min", "-7", "--max", "999999999999"};
+    std::vector<std::string> base = shape;
+    if (unique) base.push_back("-u");
+    const auto with = [&](std::vector<std::string> extra) {
+      std::vector<std::string> args = base;
+      args.insert(args.end(), extra.begin(), extra.end());
+      return run_cli_in_process(args);
+    };
+    const auto whole = with({"--skip", "99999990", "-n", "5000"});
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_TRUE(whole.out.starts_with("99999991 ")) << whole.out.substr(0, 30);
+    std::string joined;
+    for (const auto& [skip, count] : std::vector<std::pair<int, int>>{{0, 9}, {9, 8}, {17, 1}, {18, 4095}, {4113, 887}})
+      joined += with({"--skip", std::to_string(99999990 + skip), "-n", std::to_string(count)}).out;
+    EXPECT_EQ(joined, whole.out) << unique;
+  }
+  // The line that a run of 100000001 numbers ends with.
+  EXPECT_EQ(run_cli_in_process({"--seed", "5", "--count", "3", "--numbered", "--skip", "99999998"}).out.substr(0, 18),
+            "99999999 51892042\n");
+  // The last index that fits.
+  EXPECT_EQ(run_cli_in_process({"--seed", "5", "-n", "1", "--numbered", "--skip", "9223372036854775806"})
+                .out.substr(0, 20),
+            "9223372036854775807 ");
 }
 
 TEST(cli_test, print_seed_repeats_an_entropy_run) {

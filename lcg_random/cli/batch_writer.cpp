@@ -8,12 +8,13 @@
 
 namespace lcg_random {
 
-BatchWriter::BatchWriter(std::FILE* out, bool numbered, unsigned width)
+BatchWriter::BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int64_t first_index)
     : _out(out),
       _numbered(numbered),
       _width(width),
       // Two numbers of at most max(width, 20) characters, each with its slack.
       _line_room(2 * ((width > 20 ? width : 20) + fast_format::SLACK) + 2),
+      _index(first_index),
       _buf(new char[BUFFER_SIZE]) {}
 
 bool BatchWriter::_drain() {

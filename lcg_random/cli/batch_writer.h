@@ -11,10 +11,11 @@ namespace lcg_random {
 
 class BatchWriter {
  public:
-  // numbered: "i v" lines (i from 1, no padding); otherwise each value
-  // right-aligned in width characters. The stream is in text mode, so "\n"
-  // becomes the platform's line break (CR LF on Windows).
-  BatchWriter(std::FILE* out, bool numbered, unsigned width);
+  // numbered: "i v" lines (i from first_index + 1, no padding; the last
+  // index must fit 64 bits); otherwise each value right-aligned in width
+  // characters. The stream is in text mode, so "\n" becomes the platform's
+  // line break (CR LF on Windows).
+  BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int64_t first_index = 0);
 
   // What the caller knows of every value, from the range it draws from.
   enum class Range {

@@ -112,7 +112,7 @@ int run_cli(int argc, char** argv, std::FILE* out, std::FILE* err) {
   }
   gen->discard(o.skip);
 
-  BatchWriter writer(out, o.numbered, o.width);
+  BatchWriter writer(out, o.numbered, o.width, o.numbered ? *o.skip_lines : 0);
   errno = 0;
   if (print_batch(o, *gen, writer) && writer.flush()) return 0;
   return write_failed(err);

@@ -82,6 +82,7 @@ void apply(Options& o, const OptionDef& s, std::string_view value) {
       if (v.negative()) throw UsageError{"选项 '--skip' 的值不能为负: " + v.canonical()};
       // The state comes back after M - 1 steps, so only the residue matters.
       o.skip = v.floor_residue(M - 1);
+      o.skip_lines = v.to_int64();
       break;
     }
     case Id::unique: o.unique = true; break;
@@ -188,6 +189,10 @@ Options parse_options(int argc, char** argv) {
   if (o.help || o.version) return o;
   if (o.lo > o.hi)
     throw UsageError{"--min (" + std::to_string(o.lo) + ") 不能大于 --max (" + std::to_string(o.hi) + ")"};
+  // Numbered lines are counted in 64 bits, from the skip on.
+  if (o.numbered && o.count > 0 && (!o.skip_lines || *o.skip_lines > INT64_MAX - o.count))
+    throw UsageError{"与 '--numbered' 同用时，'--skip' 与 '--count' 之和不能超过 " + std::to_string(INT64_MAX) +
+                     "（最后一行的序号）"};
   if (o.unique && o.count > 0 && static_cast<std::uint64_t>(o.count) > unique_capacity(o.lo, o.hi))
     throw UsageError{"不重复模式下数量(" + std::to_string(o.count) + ")超过区间 [" + std::to_string(o.lo) + ", " +
                      std::to_string(o.hi) + "] 在一个周期内能产生的不同值的个数(" +

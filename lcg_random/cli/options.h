@@ -20,6 +20,9 @@ struct Options {
   bool numbered = false;        // "i v" lines, as the window's saved file
   unsigned width = 8;           // right-align values in this many characters
   std::uint64_t skip = 0;       // draws to discard first, reduced modulo the period
+  // The draws discarded as given, while that fits: numbered lines start after
+  // it, so parts of a numbered stream join.
+  std::optional<std::int64_t> skip_lines = 0;
   bool print_seed = false;      // the seed in effect to standard error first
   bool help = false;            // print the help and stop
   bool version = false;         // print the version and stop
