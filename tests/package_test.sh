@@ -24,6 +24,15 @@ for f in usr/bin/lcg_app usr/share/applications/lcg-random.desktop \
   [ -f "$work/root/$f" ] || fail "missing $f"
 done
 grep -q '^License: Expat$' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright names no MIT (Expat) licence"
+# The command line starts without the dynamic loader's work for libstdc++ and
+# ICU: they are linked in, which the package declares as Debian asks.
+# (The loader itself may be named: the static unwinder finds frames through it.)
+needed=$(readelf -d "$work/root/usr/bin/lcg_random" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+         grep -v '^ld-linux' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "lcg_random needs more than the C library: $needed"
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+[[ $built_using == *"icu (= "* && $built_using == *"gcc-12 (= "* ]] || fail "Built-Using: $built_using"
+grep -q 'Unicode, Inc' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright lacks ICU's notice"
 desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
 for page in lcg_random lcg_app; do
   warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
@@ -33,3 +42,4 @@ done
 lintian --allow-root --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian"
 echo "package ok: $(basename "$deb")"
 echo "Depends: $depends"
+echo "Built-Using: $built_using"

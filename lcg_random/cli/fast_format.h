@@ -2,6 +2,7 @@
 // allocation, fixed-size stores where the line allows.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -43,15 +44,13 @@ inline void store_word(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
 inline constexpr char SPACES[] = "                                ";  // 32
 
-// Tables of four-character groups (90 KiB, built on first use), from which a
-// number below 10^8 is assembled as one word of eight characters, the first
-// character in the lowest byte.
+// Tables of four-character groups (90 KiB, built by the compiler into the
+// program's read-only data, so a short run pays only for the pages it reads),
+// from which a number below 10^8 is assembled as one word of eight
+// characters, the first character in the lowest byte.
 class Columns {
  public:
-  static const Columns& get() {
-    static const Columns columns;
-    return columns;
-  }
+  static const Columns& get() { return TABLE; }
 
   // v < 10^8 right-aligned in eight characters with spaces (zero as a lone
   // 0); digits is set to its number of digits.
@@ -71,23 +70,28 @@ class Columns {
   }
 
  private:
-  Columns() {
+  using Group = std::array<char, 4>;
+
+  constexpr Columns() : _zeros(), _spaces(), _length() {
     for (std::uint32_t n = 0; n < 10000; ++n) {
-      char zeros[4] = {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
-      char spaces[4];
-      std::memcpy(spaces, zeros, 4);
+      const Group zeros = {char('0' + n / 1000), char('0' + n / 100 % 10), char('0' + n / 10 % 10), char('0' + n % 10)};
+      Group spaces = zeros;
       unsigned lead = 0;
       while (lead < 3 && spaces[lead] == '0') spaces[lead++] = ' ';
-      std::memcpy(&_zeros[n], zeros, 4);
-      std::memcpy(&_spaces[n], spaces, 4);
+      _zeros[n] = std::bit_cast<std::uint32_t>(zeros);
+      _spaces[n] = std::bit_cast<std::uint32_t>(spaces);
       _length[n] = static_cast<std::uint8_t>(4 - lead);
     }
   }
+
+  static const Columns TABLE;
 
   std::uint32_t _zeros[10000];
   std::uint32_t _spaces[10000];
   std::uint8_t _length[10000];
 };
+
+inline constexpr Columns Columns::TABLE{};
 
 // Calls f with two run-time switches as compile-time ones (std::true_type or
 // std::false_type), so each combination gets a loop of its own.
