@@ -10,7 +10,7 @@ build=${LCG_FUZZ_BUILD_DIR:-$root/build-fuzz}
 (cd "$root" && cmake --preset fuzz -B "$build")
 cmake --build "$build" --parallel "$(nproc)"
 
-for target in fuzz_int_text fuzz_quote_text fuzz_read_params fuzz_cli; do
+for target in fuzz_int_text fuzz_quote_text fuzz_read_params fuzz_cli fuzz_paths; do
   work=$root/fuzz-out/$target
   mkdir -p "$work"
   echo "== $target: $seconds s"
