@@ -2,6 +2,8 @@
 # a work folder, clean-up, fail, a display of their own with a window manager,
 # and waiting for windows by title.
 export WINEDEBUG=-all
+# Wine's menu builder would put the programs' shortcuts into the host's menus.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine, in a Wine prefix of its own: a quiet
-# install puts the programs, the texts and a Start menu shortcut in place and
-# an entry in Apps and Features; the installed command-line program prints the
+# The MSI under Wine, in a Wine prefix of its own: a quiet install puts the
+# programs, the texts and a Start menu shortcut in place and an entry in Apps
+# and Features, both named in Chinese; the installed command-line program prints the
 # Linux program's batch (with CR LF) and the installed window starts; a newer
 # version replaces the older one; a quiet uninstall removes all of it. The
 # portable zip holds the same programs and texts.
@@ -27,24 +27,30 @@ start_display 1024x768
 # A new prefix, without the offers to fetch Wine's .NET and HTML engines
 # (dialogs that would wait for an answer on the display).
 mkdir -p "$WINEPREFIX"
-WINEDLLOVERRIDES='mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
+WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 snapshot() { (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
 snapshot >"$work/before"
 
 msiexec() { wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1; }
+product=线性同余随机数生成器
+# The Apps and Features entries as UTF-8 text ("reg query" prints Chinese as "?").
 uninstall_keys() {
-  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s </dev/null 2>/dev/null | tr -d '\r'
+  rm -f "$work/uninstall.reg"
+  wine reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$(winepath -w "$work/uninstall.reg")" /y \
+    </dev/null >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$work/uninstall.reg" | tr -d '\r'
 }
-# entry FIELD: that field of the product's Apps and Features entries, one a line.
-# (Values come in name order within a key, so DisplayName comes first.)
+# entry FIELD: that string field of the product's Apps and Features entries,
+# one a line.
 entry() {
-  uninstall_keys | awk -v f="$1" '
-    /^HKEY/ { name = ""; next }
-    { value = $0; sub(/^ *[^ ]+ +[^ ]+ +/, "", value) }
-    $1 == "DisplayName" { name = value }
-    $1 == f && name == "LCG Random" { print value }'
+  uninstall_keys | awk -v f="\"$1\"" -v p="\"$product\"" '
+    function flush() { if (name == p && value != "") print value; name = value = "" }
+    /^\[/ { flush(); next }
+    index($0, "\"DisplayName\"=") == 1 { name = substr($0, 15) }
+    index($0, f "=") == 1 { value = substr($0, length(f) + 2); gsub(/^"|"$/, "", value) }
+    END { flush() }'
 }
 
 msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i: $(cat "$work/msiexec.log")"
@@ -52,11 +58,11 @@ installed=$WINEPREFIX/drive_c/Program\ Files/LCG\ Random
 for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$installed/$f" "$dist/package/$f" || fail "installed $f differs or is missing"
 done
-shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name 'LCG Random.lnk' | head -n 1)
+shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name "$product.lnk" | head -n 1)
 [ -n "$shortcut" ] || fail "no Start menu shortcut"
 [ "$(entry DisplayVersion)" = "$version" ] || fail "Apps and Features: version '$(entry DisplayVersion)'"
 [ "$(entry Publisher)" = "LCG random project" ] || fail "Apps and Features: publisher '$(entry Publisher)'"
-echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: LCG Random $version, LCG random project"
+echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: $product $version, LCG random project"
 
 expected=$("$cli" --seed 12345 --count 3 | sed 's/$/\r/')
 out=$(wine 'C:\Program Files\LCG Random\lcg_random.exe' --seed 12345 --count 3 </dev/null)
@@ -75,7 +81,7 @@ echo "installed lcg_app.exe: the window showed and closed"
 newer=$work/newer
 cp -r "$dist/package" "$newer"
 next=${version%.*}.$((${version##*.} + 1))
-(cd "$newer" && wixl -a x64 -D Version="$next" -o "$work/newer.msi" lcg-random.wxs) >/dev/null 2>&1
+(cd "$newer" && bash build-msi.sh "$next" "$work/newer.msi") >/dev/null 2>&1
 msiexec /i "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /i (newer): $(cat "$work/msiexec.log")"
 [ "$(entry DisplayVersion)" = "$next" ] || fail "after the upgrade, Apps and Features lists: $(entry DisplayVersion | tr '\n' ' ')"
 [ -f "$installed/lcg_app.exe" ] || fail "the upgrade lost lcg_app.exe"
