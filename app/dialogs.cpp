@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -16,6 +17,11 @@
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#include <shobjidl.h>
+#endif
 
 namespace lcg_app {
 
@@ -98,6 +104,55 @@ void Dialogs::info(QWidget* parent, const QString& title, const QString& text) {
   show_message(parent, QMessageBox::Information, title, text);
 }
 
+#if defined(Q_OS_WIN)
+
+namespace {
+
+// Releases a COM interface when it goes out of scope.
+template <typename T>
+struct Com {
+  T* p = nullptr;
+  ~Com() {
+    if (p != nullptr) p->Release();
+  }
+};
+
+}  // namespace
+
+// Windows' own save dialog, called directly. Qt's QFileDialog shows this same
+// dialog, but records its history and last folder in the registry
+// (HKCU\Software\QtProject) when it is destroyed, and the window keeps
+// nothing past its process.
+QString Dialogs::save_path(QWidget* parent, const QString& start) {
+  Com<IFileSaveDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog.p))))
+    return QString();
+  const COMDLG_FILTERSPEC types[] = {{L"文本文件 (*.txt)", L"*.txt"}, {L"所有文件 (*.*)", L"*.*"}};
+  dialog.p->SetFileTypes(2, types);
+  dialog.p->SetFileTypeIndex(1);
+  dialog.p->SetDefaultExtension(L"txt");  // added to a name typed without one
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog.p->GetOptions(&options);
+  dialog.p->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+  const QFileInfo where(start);
+  const std::wstring folder = QDir::toNativeSeparators(where.absolutePath()).toStdWString();
+  Com<IShellItem> folder_item;
+  if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(&folder_item.p))))
+    dialog.p->SetFolder(folder_item.p);
+  dialog.p->SetFileName(where.fileName().toStdWString().c_str());
+  const HWND owner = parent != nullptr ? reinterpret_cast<HWND>(parent->window()->winId()) : nullptr;
+  if (FAILED(dialog.p->Show(owner))) return QString();  // cancelled
+  Com<IShellItem> chosen;
+  if (FAILED(dialog.p->GetResult(&chosen.p))) return QString();
+  PWSTR path = nullptr;
+  if (FAILED(chosen.p->GetDisplayName(SIGDN_FILESYSPATH, &path))) return QString();
+  const QString result = QString::fromWCharArray(path);
+  CoTaskMemFree(path);
+  return result;
+}
+
+#else
+
 QString Dialogs::save_path(QWidget* parent, const QString& start) {
   QFileDialog dialog(parent);
   const QFileInfo where(start);
@@ -115,5 +170,7 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
 }
+
+#endif
 
 }  // namespace lcg_app

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
@@ -350,7 +352,9 @@ void LCGApp::on_save() {
   if (!_has_results()) return;
   const QString path = _dialogs->save_path(root, _save_dir + QLatin1Char('/') + SUGGESTED_FILE);
   if (path.isEmpty()) return;
-  if (const auto error = save_text_file(path.toStdString(), last_text())) {
+  // Written through the platform's form of the path, which error texts then
+  // show (C:\Users\… on Windows); the success message keeps the dialog's.
+  if (const auto error = save_text_file(QDir::toNativeSeparators(path).toStdString(), last_text())) {
     _dialogs->error(root, QStringLiteral("保存失败"), from_utf8(*error));
     return;
   }
@@ -377,6 +381,22 @@ void LCGApp::_guarded(void (LCGApp::*handler)()) {
   } catch (const std::exception& e) {
     _dialogs->error(root, QStringLiteral("错误"), QString::fromUtf8(e.what()));
   }
+}
+
+std::unique_ptr<QTemporaryDir> keep_settings_in_process() {
+  auto dir = std::make_unique<QTemporaryDir>();
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  // A temporary folder that cannot be made means a temporary area that takes
+  // no file: the settings then stay in memory, and writing them fails quietly.
+  const QString where = dir->isValid() ? dir->path() : QDir::tempPath();
+  // Unix's native format is this INI format: Qt's widgets open their settings
+  // in it, by organisation name. (On Windows the window uses Windows' own save
+  // dialog, so nothing of Qt's reaches the registry.)
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, where);
+    QSettings::setPath(format, QSettings::SystemScope, where);
+  }
+  return dir;
 }
 
 void install_chinese_translations(QApplication& app) {

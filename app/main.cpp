@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const auto settings = lcg_app::keep_settings_in_process();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/lcg-random.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("lcg-random"));
   lcg_app::install_chinese_translations(app);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "quote.h"
 #include "test_util.h"
@@ -46,6 +47,42 @@ extern "C" int rename(const char* from, const char* to) {
 
 namespace {
 
+// A path as the window hands it to the saver: UTF-8, whatever the ANSI code
+// page (path::string() would convert to that on Windows).
+std::string utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// The path as the file system takes it at any length: on Windows its
+// extended-length form (\\?\C:\…).
+fs::path any_length(const fs::path& p) {
+#if defined(_WIN32)
+  return fs::path(L"\\\\?\\" + fs::absolute(p).lexically_normal().make_preferred().native());
+#else
+  return p;
+#endif
+}
+
+// The names in a folder of any path length. (libstdc++'s directory_iterator
+// on Windows lists the current folder for an extended-length path.)
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+#if defined(_WIN32)
+  WIN32_FIND_DATAW found;
+  const HANDLE h = FindFirstFileW((any_length(folder) / L"*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(utf8(fs::path(name)));
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+#else
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(utf8(e.path().filename()));
+#endif
+  return names;
+}
+
 #if !defined(_WIN32)
 // Runs f with the file system's permission checks made for the user nobody,
 // which holds for root too (root would pass every check).
@@ -66,7 +103,10 @@ class save_test : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(any_length(dir), ec);
+  }
 
   std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {})); }
 
@@ -80,8 +120,8 @@ class save_test : public ::testing::Test {
 #endif
 
 TEST_F(save_test, writes_text_and_one_final_line_break) {
-  const fs::path file = dir / "结果.txt";
-  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 621793\n2 214146"), std::nullopt);
+  const fs::path file = dir / u8"结果.txt";
+  ASSERT_EQ(lcg_app::save_text_file(utf8(file), "1 621793\n2 214146"), std::nullopt);
 #if defined(_WIN32)
   EXPECT_EQ(slurp(file), "1 621793\r\n2 214146\r\n");  // UTF-8, no BOM, the platform's line breaks
 #else
@@ -90,12 +130,25 @@ TEST_F(save_test, writes_text_and_one_final_line_break) {
   EXPECT_EQ(entries(), 1u);                           // no temporary file left behind
 }
 
+TEST_F(save_test, a_path_longer_than_max_path_is_saved_and_replaced) {
+  fs::path deep = dir;
+  while (deep.native().size() < 320) deep /= u8"很长的文件夹名-a-long-folder-name";
+  fs::create_directories(any_length(deep));
+  const fs::path file = deep / u8"结果.txt";
+  ASSERT_GT(utf8(file).size(), 260u);
+  ASSERT_EQ(lcg_app::save_text_file(utf8(file), "1 5"), std::nullopt);
+  EXPECT_EQ(slurp(any_length(file)), "1 5" LINE_END);
+  ASSERT_EQ(lcg_app::save_text_file(utf8(file), "1 6\n2 7"), std::nullopt);  // the replacement path
+  EXPECT_EQ(slurp(any_length(file)), "1 6" LINE_END "2 7" LINE_END);
+  EXPECT_EQ(names_in(deep), std::vector<std::string>{"结果.txt"});  // no temporary file left
+}
+
 TEST_F(save_test, a_file_with_two_names_keeps_both) {
   const fs::path file = dir / "a.txt";
   const fs::path other = dir / "b.txt";
   std::ofstream(file) << "old\n";
   fs::create_hard_link(file, other);
-  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 2"), std::nullopt);
+  ASSERT_EQ(lcg_app::save_text_file(utf8(file), "1 2"), std::nullopt);
   EXPECT_EQ(slurp(file), "1 2" LINE_END);
   EXPECT_EQ(slurp(other), "1 2" LINE_END);
 #if !defined(_WIN32)  // MinGW's hard_link_count always says 1
@@ -122,14 +175,14 @@ class windows_save_test : public save_test {
     std::ofstream(file, std::ios::binary) << "old text\n";
     auto release = hold();
     Outcome o;
-    o.error = lcg_app::save_text_file(file.string(), "1 7");
+    o.error = lcg_app::save_text_file(utf8(file), "1 7");
     release();
     o.text = slurp(file);
     o.entries = entries();
     return o;
   }
   bool starts_and_ends(const std::optional<std::string>& error, const std::string& start) {
-    const std::string end = ": " + lcg_random::quote_text(file.string());
+    const std::string end = ": " + lcg_random::quote_text(utf8(file));
     return error && error->rfind(start, 0) == 0 && error->size() > start.size() + end.size() &&
            error->compare(error->size() - end.size(), end.size(), end) == 0;
   }
@@ -188,9 +241,9 @@ TEST_F(windows_save_test, a_file_open_for_writing_but_not_renaming_is_written_in
 
 TEST_F(windows_save_test, failures_report_the_system_error_and_path) {
   file = dir / "missing" / "a.txt";
-  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(file.string(), "1 1"), "[WinError 3] "));
+  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(utf8(file), "1 1"), "[WinError 3] "));
   file = dir;
-  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(file.string(), "1 1"), "[WinError 5] "));
+  EXPECT_TRUE(starts_and_ends(lcg_app::save_text_file(utf8(file), "1 1"), "[WinError 5] "));
   EXPECT_EQ(entries(), 0u);
 }
 #endif
@@ -201,7 +254,7 @@ TEST_F(save_test, replaces_an_existing_file_keeping_its_mode) {
   const fs::path file = dir / "old.txt";
   std::ofstream(file) << "old content that is longer than the new one\n";
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(lcg_app::save_text_file(file.string(), "1 5"), std::nullopt);
+  ASSERT_EQ(lcg_app::save_text_file(utf8(file), "1 5"), std::nullopt);
   EXPECT_EQ(slurp(file), "1 5\n");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -214,11 +267,11 @@ TEST_F(save_test, failures_report_the_system_error) {
     std::string expected;
   };
   const Row rows[] = {
-      {dir / "missing" / "a.txt", "[Errno 2] No such file or directory: '" + (dir / "missing" / "a.txt").string() + "'"},
-      {dir, "[Errno 21] Is a directory: '" + dir.string() + "'"},
+      {dir / "missing" / "a.txt", "[Errno 2] No such file or directory: '" + utf8(dir / "missing" / "a.txt") + "'"},
+      {dir, "[Errno 21] Is a directory: '" + utf8(dir) + "'"},
       {"/dev/full", "[Errno 28] No space left on device"},
   };
-  for (const auto& row : rows) EXPECT_EQ(lcg_app::save_text_file(row.path.string(), "1 1"), row.expected);
+  for (const auto& row : rows) EXPECT_EQ(lcg_app::save_text_file(utf8(row.path), "1 1"), row.expected);
   EXPECT_EQ(entries(), 0u);
 }
 
@@ -233,7 +286,7 @@ TEST_F(save_test, failed_replacement_leaves_the_old_file) {
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const auto error = lcg_app::save_text_file(file.string(), std::string(100000, '7'));
+  const auto error = lcg_app::save_text_file(utf8(file), std::string(100000, '7'));
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, SIG_DFL);
 
@@ -256,7 +309,7 @@ TEST_F(save_test, folder_without_room_for_a_temporary_file_is_written_in_place) 
   } else {
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
   }
-  const auto error = lcg_app::save_text_file(file.string(), "1 9");
+  const auto error = lcg_app::save_text_file(utf8(file), "1 9");
   if (as_root) {
     ::setfsuid(0);
   } else {
@@ -273,8 +326,8 @@ TEST_F(save_test, a_read_only_file_is_refused_and_kept) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ::chown(file.c_str(), 65534, static_cast<gid_t>(-1));  // nobody's own file, still mode 444
   fs::permissions(dir, fs::perms::all);
-  const auto error = as_nobody([&] { return lcg_app::save_text_file(file.string(), "1 1"); });
-  EXPECT_EQ(error, "[Errno 13] Permission denied: '" + file.string() + "'");
+  const auto error = as_nobody([&] { return lcg_app::save_text_file(utf8(file), "1 1"); });
+  EXPECT_EQ(error, "[Errno 13] Permission denied: '" + utf8(file) + "'");
   EXPECT_EQ(slurp(file), "keep me\n");
   EXPECT_EQ(entries(), 1u);
 }
@@ -288,7 +341,7 @@ TEST_F(save_test, another_owners_writable_file_in_a_sticky_folder_is_saved_in_pl
   fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
   struct stat before {};
   ::stat(file.c_str(), &before);
-  const auto error = as_nobody([&] { return lcg_app::save_text_file(file.string(), "1 3"); });
+  const auto error = as_nobody([&] { return lcg_app::save_text_file(utf8(file), "1 3"); });
   EXPECT_EQ(error, std::nullopt);
   EXPECT_EQ(slurp(file), "1 3\n");
   struct stat after {};
@@ -303,7 +356,7 @@ TEST_F(save_test, a_failed_rename_reports_its_own_error) {
   std::ofstream(file) << "old\n";
   const auto save = [&](int err) {
     fail_rename_with = err;
-    auto r = lcg_app::save_text_file(file.string(), "1 4");
+    auto r = lcg_app::save_text_file(utf8(file), "1 4");
     fail_rename_with = 0;
     return r;
   };

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #endif
 
 #include "entropy.h"
+#include "quote.h"
 #include "lcg_app.h"
 
 namespace {
@@ -252,9 +254,13 @@ TEST_F(window_test, save) {
     QString starts, ends;
   };
 #if defined(_WIN32)
+  const auto quoted = [](const QString& path) {
+    return QString::fromStdString(lcg_random::quote_text(path.toStdString()));
+  };
   const Row rows[] = {
-      {dir.filePath("missing/a.txt"), "[WinError 3] ", ": '" + dir.filePath("missing/a.txt") + "'"},
-      {dir.path(), "[WinError 5] ", ": '" + dir.path() + "'"},
+      // The path in Windows' form, quoted as every path in a message is.
+      {dir.filePath("missing/a.txt"), "[WinError 3] ", ": " + quoted(QDir::toNativeSeparators(dir.filePath("missing/a.txt")))},
+      {dir.path(), "[WinError 5] ", ": " + quoted(QDir::toNativeSeparators(dir.path()))},
   };
 #else
   const Row rows[] = {
@@ -472,6 +478,13 @@ TEST(window_font_test, entries_fit_their_widest_values_and_the_window_is_laid_ou
     }
   }
   QApplication::setFont(before);
+}
+
+TEST(window_platform_test, windows_draws_in_its_own_style) {
+  // The style a Windows 10 or 11 program has, not the classic one: Qt's
+  // windowsvista style must be linked in and chosen.
+  if (QGuiApplication::platformName() != QLatin1String("windows")) GTEST_SKIP() << "not the windows platform";
+  EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windowsvista"));
 }
 
 TEST(window_font_test, results_are_drawn_in_a_fixed_pitch_face) {

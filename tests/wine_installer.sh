@@ -29,6 +29,7 @@ start_display 1024x768
 mkdir -p "$WINEPREFIX"
 WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
+keep_in_prefix "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 snapshot() { (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
 snapshot >"$work/before"

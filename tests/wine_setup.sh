@@ -28,6 +28,7 @@ start_display 1024x768
 pristine=$work/pristine
 WINEPREFIX=$pristine WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
 WINEPREFIX=$pristine wineserver -w
+keep_in_prefix "$pristine"
 new_prefix() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   export WINEPREFIX=$work/prefix-$1

@@ -55,6 +55,10 @@ if ! diff <(tr -d '\r' <"$work/clipboard"; echo) "$work/expected" >"$work/diff";
 fi
 echo "clipboard: the $(wc -l <"$work/expected") numbered lines of the command line"
 
+# Qt's settings as they are before the save: the dialog must add nothing.
+qt_settings() { wine reg query 'HKCU\Software\QtProject' /s </dev/null 2>/dev/null | tr -d '\r' || true; }
+qt_settings >"$work/qt-before"
+
 # Ctrl+S, the system's save dialog, a name typed in full, Return.
 xdotool windowactivate --sync "$wid"
 xdotool key ctrl+s
@@ -86,10 +90,13 @@ if ! cmp -s <(sed 's/$/\r/' "$work/expected") "$work/saved.txt"; then
   fail "the saved file differs from the command line's output with CR LF line ends"
 fi
 echo "saved: $(wc -c <"$work/saved.txt") bytes, UTF-8 with CR LF, as the command line's lines"
+qt_settings >"$work/qt-after"
+diff "$work/qt-before" "$work/qt-after" || fail "the save dialog wrote Qt's settings into the registry"
+echo "the registry's HKCU\Software\QtProject is as before the save"
 # The layout at the Windows platform's scalings, in its own fonts.
 for dpi in 96 144 192; do
   set_dpi "$dpi"
-  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*' </dev/null >"$work/layout.log" 2>&1; then
+  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*:window_platform_test.*' </dev/null >"$work/layout.log" 2>&1; then
     cat "$work/layout.log"
     set_dpi 96
     fail "layout at $dpi DPI"
@@ -103,4 +110,11 @@ for dpi in 96 144 192; do
   echo "layout at $dpi DPI (scaled by $ratio): $(grep -c '^\[       OK' "$work/layout.log") tests passed"
 done
 set_dpi 96
+grep -q 'OK \] window_platform_test.windows_draws_in_its_own_style' "$work/layout.log" ||
+  fail "the native style was not checked"
+echo "the windows platform's style: windowsvista"
+for exe in "$app" "$(dirname "$window_test")/../lcg_random/lcg_random.exe"; do
+  grep -q 'longPathAware' "$exe" || fail "$(basename "$exe") carries no application manifest"
+done
+echo "both programs carry their application manifest"
 echo "window driven under Wine: all checks passed"

@@ -127,10 +127,24 @@ bool replaceable(HANDLE h, DWORD attributes) {
   return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) && info.nNumberOfLinks == 1;
 }
 
+// Paths near MAX_PATH characters or longer (with room for the temporary
+// names beside the file) go to the file system in their extended-length form,
+// \\?\C:\… or \\?\UNC\server\…, which every Windows 10 and 11 takes
+// whether or not long paths are turned on for the system.
+fs::path long_form(const fs::path& path) {
+  constexpr std::size_t ROOM = 32;  // a temporary name adds "." + ".<stamp>.tmp"
+  std::error_code ec;
+  const fs::path full = fs::absolute(path, ec).lexically_normal().make_preferred();
+  const std::wstring& s = full.native();
+  if (ec || s.size() + ROOM < MAX_PATH || s.starts_with(LR"(\\?\)")) return path;
+  if (s.starts_with(LR"(\\)")) return fs::path(LR"(\\?\UNC\)" + s.substr(2));
+  return fs::path(LR"(\\?\)" + s);
+}
+
 }  // namespace
 
 std::optional<std::string> save_text_file(const std::string& path, std::string_view content) {
-  const fs::path target = fs::path(std::u8string(path.begin(), path.end()));
+  const fs::path target = long_form(fs::path(std::u8string(path.begin(), path.end())));
   const std::string bytes = windows_text(content);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
