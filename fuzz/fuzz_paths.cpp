@@ -128,8 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto& v : want) v = reference_gen.next_int(c.lo, c.hi);
 
   // Values the writer must also take: chosen by the input, within the range.
+  // (A bounded number: an empty range takes no bytes to choose from.)
   std::vector<std::pair<std::size_t, std::int64_t>> placed;
-  while (c.count > 0 && in.remaining_bytes() >= 9)
+  const std::size_t n_placed = c.count > 0 ? in.ConsumeIntegralInRange<std::size_t>(0, 256) : 0;
+  for (std::size_t i = 0; i < n_placed && in.remaining_bytes() > 0; ++i)
     placed.emplace_back(in.ConsumeIntegralInRange<std::size_t>(0, c.count - 1), in.ConsumeIntegralInRange(c.lo, c.hi));
 
   std::vector<Isa> isas = {Isa::portable};

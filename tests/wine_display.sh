@@ -4,17 +4,7 @@
 export WINEDEBUG=-all
 # Wine's menu builder would put the programs' shortcuts into the host's menus.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
-
-# keep_in_prefix PREFIX: a new prefix's Desktop, Documents and the like are
-# links to the host user's home; folders of the prefix's own take their place,
-# so that nothing a test installs or saves lands in the home folder.
-keep_in_prefix() {
-  local link
-  for link in "$1"/drive_c/users/*/*; do
-    [ -L "$link" ] && rm "$link" && mkdir "$link"
-  done
-  return 0
-}
+. "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -189,6 +189,7 @@ echo "the setup refuses to install beside the MSI's copy, and the MSI beside the
 # The wizard as a user clicks through it: every page in Chinese, Next by
 # Return; the finish page's box that starts the window is left ticked.
 new_prefix wizard
+map_fonts "$WINEPREFIX"  # the pages' Chinese, in a font that has it
 win "$(winepath -w "$setup")" >"$work/app.log" 2>&1 &
 pids+=($!)
 wizard=$(wait_window "$product 安装")

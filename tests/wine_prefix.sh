@@ -1,0 +1,38 @@
+# Sourced by scripts/windows and the Wine tests: what a new Wine prefix needs
+# before the programs are tested in it.
+
+# keep_in_prefix PREFIX: a new prefix's Desktop, Documents and the like are
+# links to the host user's home; folders of the prefix's own take their place,
+# so that nothing a test installs or saves lands in the home folder.
+keep_in_prefix() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+  done
+  return 0
+}
+
+# map_fonts PREFIX: Wine has no Tahoma, Courier New or Chinese fonts of its
+# own: the Windows names are mapped to Debian's fonts, so texts draw in a
+# sans-serif face, the results in a fixed-pitch one, Chinese in Simplified
+# forms. The same fonts lie in the prefix's Fonts folder, the only place where
+# Qt's offscreen platform looks on Windows. Wine's own dialogs (the save
+# dialog, the setup's pages) draw in the UI font alone unless it links to a
+# font with the Chinese characters.
+map_fonts() {
+  local fonts=$1/drive_c/windows/Fonts f pair face
+  mkdir -p "$fonts"
+  for f in /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,Mono,Mono-Bold}.ttf \
+           /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc; do
+    ln -sf "$f" "$fonts/"
+  done
+  _reg() { WINEPREFIX=$1 wine reg add "${@:2}" /f </dev/null >/dev/null 2>&1; }
+  for pair in 'Tahoma=DejaVu Sans' 'Courier New=DejaVu Sans Mono' 'SimSun=Noto Sans CJK SC' \
+              'Microsoft YaHei=Noto Sans CJK SC' 'Microsoft YaHei UI=Noto Sans CJK SC'; do
+    _reg "$1" 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}"
+  done
+  for face in Tahoma 'DejaVu Sans' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI'; do
+    _reg "$1" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC'
+  done
+}
