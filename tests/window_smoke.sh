@@ -11,6 +11,7 @@ mkdir -p "$work/home" "$work/out"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   work=$2
+  . "$3"
   # A window manager, so that windows take the keyboard as on a desktop.
   openbox >/dev/null 2>&1 & wm=$!
   "$1" & pid=$!
@@ -22,14 +23,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 0.5
   kill -0 "$pid" || fail "the window program ended by itself"
   xdotool windowactivate --sync "$wid" key ctrl+s
-  dialog=
-  for _ in $(seq 100); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      [ "$w" != "$wid" ] && dialog=$w
-    done
-    [ -n "$dialog" ] && break
-    sleep 0.2
-  done
+  dialog=$(other_window "$wid" --pid "$pid")
   [ -n "$dialog" ] || fail "no save dialog after Ctrl+S"
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 1
@@ -45,7 +39,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   wait "$pid" || true
   kill "$wm" 2>/dev/null || true
   echo "window opened, drew, saved and closed"
-' _ "$app" "$work"
+' _ "$app" "$work" "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 [ "$(wc -l <"$work/out/saved.txt")" = 100 ] || { echo "FAIL: the saved file has $(wc -l <"$work/out/saved.txt") lines"; exit 1; }
 left=$(cd "$work/home" && find . -path ./.cache -prune -o -type f -print)
 [ -z "$left" ] || { echo "FAIL: the window left files in the home folder: $left"; exit 1; }

@@ -5,6 +5,7 @@ export WINEDEBUG=-all
 # Wine's menu builder would put the programs' shortcuts into the host's menus.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
 . "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -50,11 +50,18 @@ run_setup() {
   return $status
 }
 
-# reg_text KEY: the key exported as UTF-8 text ("reg query" prints Chinese as "?").
+# reg_text KEY: the key exported as UTF-8 text ("reg query" prints Chinese as
+# "?"); nothing when there is no such key. (A Wine started while the last one's
+# server is still ending may fail: it is tried again.)
 reg_text() {
-  rm -f "$work/export.reg"
-  win reg export "$1" "$(winepath -w "$work/export.reg")" /y >/dev/null || return 0
-  iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'
+  local try
+  for try in 1 2 3; do
+    rm -f "$work/export.reg"
+    win reg export "$1" "$(winepath -w "$work/export.reg")" /y >/dev/null && break
+    win reg query "$1" >/dev/null || return 0
+  done
+  [ -s "$work/export.reg" ] && iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'
+  return 0
 }
 # field ROOT NAME: that value of the product's uninstall entry ("" when none).
 field() {

@@ -63,14 +63,7 @@ qt_settings >"$work/qt-before"
 xdotool windowactivate --sync "$wid"
 xdotool key ctrl+s
 # The dialog has no title of its own: it is the program's other window.
-dialog=
-for _ in $(seq 100); do
-  for w in $(xdotool search --onlyvisible --class '^lcg_app\.exe$' 2>/dev/null || true); do
-    [ "$w" != "$wid" ] && dialog=$w
-  done
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
+dialog=$(other_window "$wid" --class '^lcg_app\.exe$')
 [ -n "$dialog" ] || fail "no save dialog after Ctrl+S"
 echo "save dialog shown: '$(xdotool getwindowname "$dialog")'"
 sleep 1
