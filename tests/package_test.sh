@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, unpacks it and runs what it holds.
+#   package_test.sh BUILD_DIR CLI_STATIC   (1: the command line links ICU and the
+#                                           C++ runtime statically)
 set -eu
-build=$1
+build=$1 cli_static=${2:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -27,11 +29,13 @@ grep -q '^License: Expat$' "$work/root/usr/share/doc/lcg-random/copyright" || fa
 # The command line starts without the dynamic loader's work for libstdc++ and
 # ICU: they are linked in, which the package declares as Debian asks.
 # (The loader itself may be named: the static unwinder finds frames through it.)
-needed=$(readelf -d "$work/root/usr/bin/lcg_random" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
-         grep -v '^ld-linux' | tr '\n' ' ')
-[ "$needed" = "libc.so.6 " ] || fail "lcg_random needs more than the C library: $needed"
 built_using=$(dpkg-deb -f "$deb" Built-Using)
-[[ $built_using == *"icu (= "* && $built_using == *"gcc-12 (= "* ]] || fail "Built-Using: $built_using"
+if [ "$cli_static" = 1 ]; then
+  needed=$(readelf -d "$work/root/usr/bin/lcg_random" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+           grep -v '^ld-linux' | tr '\n' ' ')
+  [ "$needed" = "libc.so.6 " ] || fail "lcg_random needs more than the C library: $needed"
+  [[ $built_using == *"icu (= "* && $built_using == *"gcc-12 (= "* ]] || fail "Built-Using: $built_using"
+fi
 grep -q 'Unicode, Inc' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright lacks ICU's notice"
 desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
 for page in lcg_random lcg_app; do
