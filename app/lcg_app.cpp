@@ -385,13 +385,13 @@ void LCGApp::_guarded(void (LCGApp::*handler)()) {
 
 std::unique_ptr<QTemporaryDir> keep_settings_in_process() {
   auto dir = std::make_unique<QTemporaryDir>();
-  QSettings::setDefaultFormat(QSettings::IniFormat);
   // A temporary folder that cannot be made means a temporary area that takes
   // no file: the settings then stay in memory, and writing them fails quietly.
   const QString where = dir->isValid() ? dir->path() : QDir::tempPath();
-  // Unix's native format is this INI format: Qt's widgets open their settings
-  // in it, by organisation name. (On Windows the window uses Windows' own save
-  // dialog, so nothing of Qt's reaches the registry.)
+  // Qt's widgets open their settings in the native format by organisation
+  // name; on Unix that is an INI file found by these paths (set for the INI
+  // format too). On Windows the window saves through Windows' own dialog, so
+  // nothing of Qt's reaches the registry.
   for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     QSettings::setPath(format, QSettings::UserScope, where);
     QSettings::setPath(format, QSettings::SystemScope, where);

@@ -7,6 +7,9 @@ export WINEDLLOVERRIDES=winemenubuilder.exe=d
 . "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 work=$(mktemp -d)
+# What X, Mesa, openbox and Wine keep for a user (caches, menus, settings)
+# goes into the test's own folder, never the home folder.
+export XDG_CACHE_HOME=$work/xdg/cache XDG_CONFIG_HOME=$work/xdg/config XDG_DATA_HOME=$work/xdg/data
 pids=()
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -72,4 +75,27 @@ close_window() {
   done
   kill -0 "$2" 2>/dev/null && fail "the program still runs after Alt+F4"
   wait "$2" || fail "the program ended with status $?"
+}
+
+# reg_text KEY: the key exported as UTF-8 text ("reg query" prints Chinese as
+# "?"); nothing when there is no such key. (A Wine started while the last one's
+# server is still ending may fail: it is tried again.)
+reg_text() {
+  local try out=$work/export.reg
+  for try in 1 2 3; do
+    rm -f "$out"
+    wine reg export "$1" "$(winepath -w "$out")" /y </dev/null >/dev/null 2>&1 && break
+    wine reg query "$1" </dev/null >/dev/null 2>&1 || return 0
+  done
+  [ -s "$out" ] && iconv -f UTF-16 -t UTF-8 "$out" | tr -d '\r'
+  return 0
+}
+
+# prefix_files: the files of the prefix in WINEPREFIX, but Wine's temporary
+# folders, Windows Installer's cache folder and the per-user programs folder
+# (known folders of Windows, made on first use and kept once made).
+prefix_files() {
+  (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort |
+     grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./windows/Installer$' \
+             -e '^./users/[^/]*/AppData/Local/Programs$')
 }

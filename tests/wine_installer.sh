@@ -24,29 +24,16 @@ echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 
 start_display 1024x768
 
-# A new prefix, without the offers to fetch Wine's .NET and HTML engines
-# (dialogs that would wait for an answer on the display).
-mkdir -p "$WINEPREFIX"
-WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-keep_in_prefix "$WINEPREFIX"
+make_prefix "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
-snapshot() { (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
-snapshot >"$work/before"
+prefix_files >"$work/before"
 
 msiexec() { wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1; }
 product=线性同余随机数生成器
-# The Apps and Features entries as UTF-8 text ("reg query" prints Chinese as "?").
-uninstall_keys() {
-  rm -f "$work/uninstall.reg"
-  wine reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' "$(winepath -w "$work/uninstall.reg")" /y \
-    </dev/null >/dev/null 2>&1 || return 0
-  iconv -f UTF-16 -t UTF-8 "$work/uninstall.reg" | tr -d '\r'
-}
 # entry FIELD: that string field of the product's Apps and Features entries,
 # one a line.
 entry() {
-  uninstall_keys | awk -v f="\"$1\"" -v p="\"$product\"" '
+  reg_text 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | awk -v f="\"$1\"" -v p="\"$product\"" '
     function flush() { if (name == p && value != "") print value; name = value = "" }
     /^\[/ { flush(); next }
     index($0, "\"DisplayName\"=") == 1 { name = substr($0, 15) }
@@ -91,10 +78,9 @@ echo "upgrade: $version replaced by $next, one entry in Apps and Features"
 msiexec /x "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /x: $(cat "$work/msiexec.log")"
 [ -z "$(entry DisplayVersion)" ] || fail "still in Apps and Features after uninstalling"
 wine reg query 'HKLM\Software\LCG random project' </dev/null >/dev/null 2>&1 && fail "the product's registry key is left"
-snapshot >"$work/after"
+prefix_files >"$work/after"
 # Wine's own logs and caches aside, the prefix is as before the install.
-if ! diff <(grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./windows/Installer$' "$work/before") \
-          <(grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./windows/Installer$' "$work/after") >"$work/left"; then
+if ! diff "$work/before" "$work/after" >"$work/left"; then
   cat "$work/left"
   fail "the uninstall left files behind or took others away"
 fi

@@ -1,11 +1,17 @@
 # Sourced by scripts/windows and the Wine tests: what a new Wine prefix needs
 # before the programs are tested in it.
 
-# keep_in_prefix PREFIX: a new prefix's Desktop, Documents and the like are
-# links to the host user's home; folders of the prefix's own take their place,
-# so that nothing a test installs or saves lands in the home folder.
-keep_in_prefix() {
+# make_prefix PREFIX: a new Wine prefix, made without the offers to fetch
+# Wine's .NET and HTML engines (dialogs that would wait for an answer on a
+# display) and without the menu builder. Its Desktop, Documents and the like
+# are links to the host user's home at first: folders of the prefix's own take
+# their place, so that nothing a test installs or saves lands in the home
+# folder.
+make_prefix() {
   local link
+  mkdir -p "$1"
+  WINEPREFIX=$1 WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
+  WINEPREFIX=$1 wineserver -w
   for link in "$1"/drive_c/users/*/*; do
     if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
   done

@@ -26,19 +26,11 @@ start_display 1024x768
 # One freshly made prefix, copied for each case: every case starts from a new
 # prefix without paying for Wine's set-up each time.
 pristine=$work/pristine
-WINEPREFIX=$pristine WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
-WINEPREFIX=$pristine wineserver -w
-keep_in_prefix "$pristine"
+make_prefix "$pristine"
 new_prefix() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   export WINEPREFIX=$work/prefix-$1
   cp -a "$pristine" "$WINEPREFIX"
-}
-# The prefix's files, but Wine's temporary folders and the per-user programs
-# folder (a known folder of Windows, made on first use, kept once made).
-snapshot() {
-  (cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort |
-     grep -v -e '^./windows/temp' -e '^./users/[^/]*/Temp' -e '^./users/[^/]*/AppData/Local/Programs$')
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
 # run_setup FILE ARGS...: its exit status, once every process of the prefix
@@ -50,19 +42,6 @@ run_setup() {
   return $status
 }
 
-# reg_text KEY: the key exported as UTF-8 text ("reg query" prints Chinese as
-# "?"); nothing when there is no such key. (A Wine started while the last one's
-# server is still ending may fail: it is tried again.)
-reg_text() {
-  local try
-  for try in 1 2 3; do
-    rm -f "$work/export.reg"
-    win reg export "$1" "$(winepath -w "$work/export.reg")" /y >/dev/null && break
-    win reg query "$1" >/dev/null || return 0
-  done
-  [ -s "$work/export.reg" ] && iconv -f UTF-16 -t UTF-8 "$work/export.reg" | tr -d '\r'
-  return 0
-}
 # field ROOT NAME: that value of the product's uninstall entry ("" when none).
 field() {
   reg_text "$1\\$uninstall_key\\LCGRandom" | awk -v n="\"$2\"" '
@@ -114,7 +93,7 @@ for mode in CurrentUser AllUsers; do
     new_prefix "$mode-$with_path"
     [ $root = HKCU ] && set_user_path 'C:\foo;%USERPROFILE%\bar'
     path_before=$(path_of $root)
-    snapshot >"$work/before"
+    prefix_files >"$work/before"
     args=(/S "/$mode")
     [ $with_path = yes ] && args+=(/AddToPath /DesktopShortcut)
     run_setup "$setup" "${args[@]}" || fail "$mode: the setup ended with status $?"
@@ -142,7 +121,7 @@ for mode in CurrentUser AllUsers; do
     run_setup "$(winepath -u "$folder")/uninstall.exe" /S "/$mode" || fail "$mode: the uninstaller ended with status $?"
     [ "$(entries $root)" = 0 ] || fail "$mode: still in Apps and Features after the uninstall"
     [ "$(path_of $root)" = "$path_before" ] || fail "$mode: after the uninstall PATH is '$(path_of $root)'"
-    snapshot >"$work/after"
+    prefix_files >"$work/after"
     diff "$work/before" "$work/after" >"$work/left" || { cat "$work/left"; fail "$mode: the uninstall left files or took some"; }
     echo "$mode, PATH $with_path: files, $product.lnk, Apps and Features entry$([ $with_path = yes ] && echo ', PATH once, desktop shortcut, lcg_random from PATH, the window'); uninstall leaves the prefix and PATH as before"
   done
