@@ -1,4 +1,5 @@
-// The window driven through its real widgets on Qt's offscreen platform.
+// The window driven through its real widgets on a platform without a display (Qt's offscreen
+// platform on Linux, its minimal one on Windows).
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -677,12 +678,10 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
 
 int main(int argc, char** argv) {
 #if defined(_WIN32)
-  // Wine hands no QT_ variable to a Windows program: choose the offscreen
-  // platform here, and give it the system's font folder, the only place where
-  // it looks for fonts on Windows.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR"))
-    qputenv("QT_QPA_FONTDIR", (qgetenv("WINDIR") + "\\Fonts"));
+  // Wine hands no QT_ variable to a Windows program: choose the platform
+  // here. Qt for Windows is built without FreeType, which the offscreen
+  // platform needs; the minimal one draws with Windows' own fonts.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
 #endif
   QApplication app(argc, argv);
   lcg_app::install_chinese_translations(app);

@@ -21,8 +21,8 @@ make_prefix() {
 # map_fonts PREFIX: Wine has no Tahoma, Courier New or Chinese fonts of its
 # own: the Windows names are mapped to Debian's fonts, so texts draw in a
 # sans-serif face, the results in a fixed-pitch one, Chinese in Simplified
-# forms. The same fonts lie in the prefix's Fonts folder, the only place where
-# Qt's offscreen platform looks on Windows. Wine's own dialogs (the save
+# forms. The same fonts lie in the prefix's Fonts folder, as Windows keeps
+# them. Wine's own dialogs (the save
 # dialog, the setup's pages) draw in the UI font alone unless it links to a
 # font with the Chinese characters.
 map_fonts() {
