@@ -1,31 +1,61 @@
 ; The Windows setup: a wizard in Simplified Chinese that installs the window
-; and the command line for the current user (no administrator rights needed,
-; the default: school and office computers often withhold them) or for all
-; users, with a Start menu shortcut, optionally the command line on PATH and a
-; desktop shortcut, and an Apps and Features entry. A newer version replaces an
-; older one in place; an older one never replaces a newer one. The uninstaller
-; removes every file, shortcut, key and PATH entry that the setup made.
+; and the command line for the current user (the default: no administrator
+; rights and no elevation prompt, as school and office computers often
+; withhold them) or for all users, with a Start menu shortcut, optionally the
+; command line on PATH and a desktop shortcut, and an Apps and Features entry.
+; A newer version replaces an older one in its folder; an older one never
+; replaces a newer one. The uninstaller removes every file, shortcut, key and
+; PATH entry that the setup made, and nothing else.
 ;   makensis -INPUTCHARSET UTF8 "-XTarget amd64-unicode" -DVERSION=X.Y.Z \
-;            -DSTAGE=DIR -DICON=FILE -DOUTFILE=FILE lcg-random.nsi
+;            -DSTAGE=DIR -DICON=FILE -DPLUGINS=DIR -DPRODUCT_FILE=FILE \
+;            -DOUTFILE=FILE lcg-random.nsi
 ; STAGE holds lcg_app.exe, lcg_random.exe, LICENSE.txt and
-; THIRD-PARTY-NOTICES.txt. Silent use: /S, /AllUsers or /CurrentUser,
+; THIRD-PARTY-NOTICES.txt; PLUGINS holds lcgsetup.dll; PRODUCT_FILE is
+; packaging/product.env. Silent use: /S, /AllUsers or /CurrentUser,
 ; /AddToPath, /DesktopShortcut, /D=FOLDER (last, unquoted).
+;
+; Exit statuses (the same for a silent run and the wizard):
+;   0  installed
+;   1  cancelled by the user
+;   2  refused: a newer version, or a copy installed by the MSI or in the
+;      other install mode, is already there
+;   3  installed, but PATH was left as it was (it would grow past the 32767
+;      characters that Windows allows, or could not be written)
+;   4  a program of the installed copy is running: nothing was changed
+;   5  refused: the folder is not empty and holds no copy of this program, or
+;      is not the folder of the copy being upgraded
+;   6  installing for all users needs administrator rights
+;   7  Windows 10 or later is needed
+;   8  the all-users folder could not be given the rights of Program Files
+; The uninstaller: 0 removed, 4 a program of the copy is running (nothing was
+; removed), 6 removing an all-users copy needs administrator rights.
 
 Unicode true
 SetCompressor /SOLID lzma
 ManifestDPIAware true
+; The default per-user install asks for no elevation; all users, when chosen,
+; needs an elevated setup (see SelectMode).
+RequestExecutionLevel user
+; A file that cannot be written ends the install rather than leave a mix of
+; versions.
+AllowSkipFiles off
 
-!define PRODUCT "线性同余随机数生成器"
-!define PUBLISHER "LCG random project"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\LCGRandom"
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_NAME=" PRODUCT
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_PUBLISHER=" PUBLISHER
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_FOLDER=" FOLDER
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_UNINSTALL_KEY=" UNINSTALL_KEY_NAME
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_UPGRADE_CODE=" UPGRADE_CODE
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${UNINSTALL_KEY_NAME}"
 ; The MSI's upgrade code: the two installers never leave two copies.
-!define MSI_UPGRADE_CODE "{6F1C3A52-8E4B-4C1D-9A57-2B9D0E41C7A3}"
-!define ENV_USER "Environment"
-!define ENV_MACHINE "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+!define MSI_UPGRADE_CODE "{${UPGRADE_CODE}}"
+!addplugindir /amd64-unicode "${PLUGINS}"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 BrandingText "${PRODUCT} ${VERSION}"
+; The folder's name is appended to a folder chosen with 浏览…, so that the
+; files never spill into a folder of other programs.
+InstallDir "$PROGRAMFILES64\${FOLDER}"
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -36,42 +66,38 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "MIT 许可证"
 VIAddVersionKey /LANG=2052 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 
-; Per user by default; all users when chosen (then elevated). A later setup
-; starts in the mode and folder of the installed copy.
-!define MULTIUSER_EXECUTIONLEVEL Highest
-!define MULTIUSER_MUI
-!define MULTIUSER_INSTALLMODE_COMMANDLINE
-!define MULTIUSER_INSTALLMODE_DEFAULT_CURRENTUSER
-!define MULTIUSER_USE_PROGRAMFILES64
-!define MULTIUSER_INSTALLMODE_INSTDIR "LCG Random"
-!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
-!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
-!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
-!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
-!define MULTIUSER_INIT_TEXT_ADMINREQUIRED "${PRODUCT}的安装需要管理员权限。"
-!define MULTIUSER_INIT_TEXT_POWERREQUIRED "${PRODUCT}的安装至少需要 Power Users 权限。"
-!define MULTIUSER_INIT_TEXT_ALLUSERSNOTPOSSIBLE "为所有用户安装需要管理员权限。请以管理员身份运行，或改为只为自己安装（/CurrentUser）。"
-!define MULTIUSER_PAGE_CUSTOMFUNCTION_LEAVE CheckOtherMode
-
 !include MUI2.nsh
-!include MultiUser.nsh
 !include LogicLib.nsh
 !include WordFunc.nsh
 !include FileFunc.nsh
 !include WinMessages.nsh
+!include WinVer.nsh
+!include nsDialogs.nsh
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_SMALLDESC
 
+Var Mode        ; CurrentUser or AllUsers
+Var PathRoot    ; HKCU or HKLM: the PATH that matches the mode
+Var Installed   ; the folder of the copy installed in this mode, or ""
+Var Options     ; the command line's options, passed on to an elevated setup
+Var ModeDialog
+Var ModeAll
+Var ModeUser
+
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MULTIUSER_PAGE_INSTALLMODE
+Page custom ModePage ModePageLeave
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPre
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_CUSTOMFUNCTION_PRE InstFilesPre
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\lcg_app.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "立即运行${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunWindow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -79,12 +105,25 @@ VIAddVersionKey /LANG=2052 "ProductVersion" "${VERSION}"
 
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
-Var PathRoot   ; HKCU or HKLM: the PATH that matches the install mode
-Var PathKey
+; Stops the setup with STATUS after MESSAGE (shown unless silent).
+!macro STOP STATUS MESSAGE
+  MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}" /SD IDOK
+  SetErrorLevel ${STATUS}
+  Quit
+!macroend
+
+; Whether this process runs with administrator rights (elevated).
+!macro IS_ADMIN OUT
+  System::Call 'shell32::IsUserAnAdmin() i .s'
+  Pop ${OUT}
+!macroend
 
 Section "主程序" SecMain
   SectionIn RO
   SetOutPath "$INSTDIR"
+  ${If} $Mode == "AllUsers"
+    Call SecureFolder
+  ${EndIf}
   File "${STAGE}\lcg_app.exe"
   File "${STAGE}\lcg_random.exe"
   File "${STAGE}\LICENSE.txt"
@@ -97,8 +136,8 @@ Section "主程序" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode'
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$MultiUser.InstallMode /S'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" /$Mode'
+  WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$Mode /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -120,88 +159,84 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "在桌面上创建窗口程序的快捷方式。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; The PATH value of the install mode: the user's, or the system's.
-!macro SELECT_PATH
-  ${If} $MultiUser.InstallMode == "AllUsers"
-    StrCpy $PathRoot HKLM
-    StrCpy $PathKey "${ENV_MACHINE}"
-  ${Else}
-    StrCpy $PathRoot HKCU
-    StrCpy $PathKey "${ENV_USER}"
-  ${EndIf}
-!macroend
-
-; Reads PATH into $0: $1 is "missing" when there is none, "long" when it is
-; longer than this installer's strings hold (it must then be left as it is),
-; otherwise "".
-!macro READ_PATH
-  StrCpy $1 ""
-  ClearErrors
-  ${If} $PathRoot == HKLM
-    ReadRegStr $0 HKLM "$PathKey" "Path"
-  ${Else}
-    ReadRegStr $0 HKCU "$PathKey" "Path"
-  ${EndIf}
-  ${If} ${Errors}
-    ; Missing, or too long to read: only the names tell them apart.
-    StrCpy $1 "missing"
-    StrCpy $2 0
-    ${Do}
-      ClearErrors
-      ${If} $PathRoot == HKLM
-        EnumRegValue $3 HKLM "$PathKey" $2
-      ${Else}
-        EnumRegValue $3 HKCU "$PathKey" $2
-      ${EndIf}
-      ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
-      ${IfThen} $3 == "" ${|} ${ExitDo} ${|}
-      ${IfThen} $3 == "Path" ${|} StrCpy $1 "long" ${|}
-      IntOp $2 $2 + 1
-    ${Loop}
-  ${EndIf}
-!macroend
-
-!macro WRITE_PATH VALUE
-  ${If} $PathRoot == HKLM
-    WriteRegExpandStr HKLM "$PathKey" "Path" "${VALUE}"
-  ${Else}
-    WriteRegExpandStr HKCU "$PathKey" "Path" "${VALUE}"
-  ${EndIf}
-  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-!macroend
-
+; The PATH value of the mode, of any length, through the plug-in; the text
+; appended is recorded, so that the uninstaller restores the value exactly.
 Function AddToPath
-  !insertmacro SELECT_PATH
-  !insertmacro READ_PATH
-  ${If} $1 == "long"
-    DetailPrint "PATH 超过 ${NSIS_MAX_STRLEN} 个字符，未修改"
-    MessageBox MB_OK|MB_ICONEXCLAMATION "PATH 太长（超过 ${NSIS_MAX_STRLEN} 个字符），安装程序没有修改它。如需在命令提示符中使用 lcg_random，请手动把以下文件夹加入 PATH：$\r$\n$INSTDIR" /SD IDOK
-    Return
-  ${EndIf}
-  ${If} $1 == "missing"
-    StrCpy $0 ""
-    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "PathCreated" 1
-  ${EndIf}
-  ${WordAdd} "$0" ";" "+$INSTDIR" $2
-  ${If} $2 == $0
+  lcgsetup::path_add $PathRoot "$INSTDIR"
+  Pop $0
+  Pop $1
+  ${If} $0 == "added"
+  ${OrIf} $0 == "created"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathAppended" "$1"
+    ${If} $0 == "created"
+      WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "PathCreated" 1
+    ${EndIf}
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    DetailPrint "已把 $INSTDIR 加入 PATH"
+  ${ElseIf} $0 == "present"
     DetailPrint "PATH 已包含 $INSTDIR"
-    Return
+  ${Else}
+    ${If} $0 == "toolong"
+      StrCpy $2 "加入安装文件夹后 PATH 会超过 Windows 允许的 32767 个字符"
+    ${Else}
+      StrCpy $2 "无法修改 PATH"
+    ${EndIf}
+    DetailPrint "$2，PATH 未修改"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$2，安装程序没有修改它。如需在命令提示符中使用 lcg_random，请手动把以下文件夹加入 PATH：$\r$\n$INSTDIR" /SD IDOK
+    SetErrorLevel 3
   ${EndIf}
-  StrLen $3 $2
-  ${If} $3 >= ${NSIS_MAX_STRLEN}
-    MessageBox MB_OK|MB_ICONEXCLAMATION "加入安装文件夹后 PATH 会超过 ${NSIS_MAX_STRLEN} 个字符，安装程序没有修改它。请手动把以下文件夹加入 PATH：$\r$\n$INSTDIR" /SD IDOK
-    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "PathCreated"
-    Return
-  ${EndIf}
-  !insertmacro WRITE_PATH "$2"
-  WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
-  DetailPrint "已把 $INSTDIR 加入 PATH"
 FunctionEnd
 
-; Another copy of this program in the other install mode, or from the MSI,
-; would make two: the user is told which to remove first.
+; An all-users folder outside Program Files gets Program Files' rights, so
+; that no other user can replace the programs that every account starts.
+Function SecureFolder
+  StrLen $0 "$PROGRAMFILES64\"
+  StrCpy $1 "$INSTDIR" $0
+  ${If} $1 == "$PROGRAMFILES64\"
+    Return
+  ${EndIf}
+  lcgsetup::secure_folder "$INSTDIR"
+  Pop $0
+  ${If} $0 != "ok"
+    !insertmacro STOP 8 "无法为安装文件夹 $INSTDIR 设置与 Program Files 相同的权限，安装已停止。请改用默认文件夹。"
+  ${EndIf}
+FunctionEnd
+
+; SelectMode MODE: the install mode, its shell folders, PATH and default
+; folder; $Installed is the folder of this mode's installed copy.
+Function SelectMode
+  Pop $Mode
+  ${If} $Mode == "AllUsers"
+    SetShellVarContext all
+    StrCpy $PathRoot HKLM
+  ${Else}
+    SetShellVarContext current
+    StrCpy $PathRoot HKCU
+  ${EndIf}
+  ReadRegStr $Installed SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+FunctionEnd
+
+!macro SELECT_MODE MODE
+  Push "${MODE}"
+  Call SelectMode
+!macroend
+
+; The default folder of the mode: the installed copy's, else the usual one.
+Function DefaultFolder
+  ${If} $Installed != ""
+    StrCpy $INSTDIR $Installed
+  ${ElseIf} $Mode == "AllUsers"
+    StrCpy $INSTDIR "$PROGRAMFILES64\${FOLDER}"
+  ${Else}
+    StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${FOLDER}"
+  ${EndIf}
+FunctionEnd
+
+; Another copy of this program in the other install mode would make two: the
+; user is told which to remove first.
 Function CheckOtherMode
-  ${If} $MultiUser.InstallMode == "AllUsers"
+  ${If} $Mode == "AllUsers"
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     StrCpy $1 "只为当前用户"
   ${Else}
@@ -210,20 +245,90 @@ Function CheckOtherMode
   ${EndIf}
   ${If} $0 != ""
     MessageBox MB_OK|MB_ICONSTOP "本机已$1安装了${PRODUCT}（$0）。请先在“设置 → 应用”中卸载它，或选择与它相同的安装方式。" /SD IDOK
-    Abort
+    Push 1
+  ${Else}
+    Push 0
   ${EndIf}
 FunctionEnd
 
+; Whether $INSTDIR may take the files: the installed copy's own folder, or a
+; folder that is empty or not there yet. Pushes 1 or 0 after telling why.
+Function CheckFolder
+  ${If} $Installed != ""
+    ${If} $INSTDIR != $Installed
+      MessageBox MB_OK|MB_ICONSTOP "${PRODUCT}已安装在 $Installed，升级时只能装到同一个文件夹。如要换文件夹，请先卸载它。" /SD IDOK
+      Push 0
+      Return
+    ${EndIf}
+    Push 1
+    Return
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR"
+  ${AndIfNot} ${FileExists} "$INSTDIR\*.*"
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR 是一个文件，不能作为安装文件夹。" /SD IDOK
+    Push 0
+    Return
+  ${EndIf}
+  StrCpy $2 0
+  FindFirst $0 $1 "$INSTDIR\*.*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+      StrCpy $2 1
+      ${Break}
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+  ${If} $2 == 1
+    MessageBox MB_OK|MB_ICONSTOP "文件夹 $INSTDIR 不是空的，其中没有已安装的${PRODUCT}。为免覆盖或日后删除其他程序的文件，请选择一个新的或空的文件夹。" /SD IDOK
+    Push 0
+    Return
+  ${EndIf}
+  Push 1
+FunctionEnd
+
+; A running program of the installed copy cannot be replaced: the user closes
+; it and retries, or cancels; a silent run ends with status 4, nothing changed.
+!macro CHECK_IN_USE PREFIX
+  ${Do}
+    StrCpy $3 ""
+    ${ForEach} $4 1 2 + 1
+      ${If} $4 == 1
+        StrCpy $5 "lcg_app.exe"
+      ${Else}
+        StrCpy $5 "lcg_random.exe"
+      ${EndIf}
+      lcgsetup::in_use "$INSTDIR\$5"
+      Pop $6
+      ${If} $6 == 1
+        StrCpy $3 "$3$\r$\n$INSTDIR\$5"
+      ${EndIf}
+    ${Next}
+    ${If} $3 == ""
+      ${Break}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "以下程序正在运行：$3$\r$\n$\r$\n请关闭它，然后点“重试”；点“取消”则不做任何更改。" /SD IDCANCEL IDRETRY`
+      SetErrorLevel 4
+      Quit
+    ${EndIf}
+  ${Loop}
+!macroend
+
 Function .onInit
-  ; MultiUser sets the default folder: a folder given with /D= is kept.
-  StrCpy $R9 $INSTDIR
-  !insertmacro MULTIUSER_INIT
-  ${IfThen} $R9 != "" ${|} StrCpy $INSTDIR $R9 ${|}
+  ${IfNot} ${AtLeastWin10}
+    !insertmacro STOP 7 "${PRODUCT}需要 Windows 10 或更高版本（64 位）。"
+  ${EndIf}
+  ; A folder given with /D= (NSIS has put it into $INSTDIR in place of
+  ; InstallDir's).
+  StrCpy $R9 ""
+  ${If} $INSTDIR != "$PROGRAMFILES64\${FOLDER}"
+    StrCpy $R9 $INSTDIR
+  ${EndIf}
 
   System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i .r0'
   ${If} $0 == 0
-    MessageBox MB_OK|MB_ICONSTOP "本机已用 MSI 安装包安装了${PRODUCT}（产品代码 $1）。请先在“设置 → 应用”中卸载它，再运行本安装程序。" /SD IDOK
-    Abort
+    !insertmacro STOP 2 "本机已用 MSI 安装包安装了${PRODUCT}（产品代码 $1）。请先在“设置 → 应用”中卸载它，再运行本安装程序。"
   ${EndIf}
 
   ; Never an older version over a newer one.
@@ -236,23 +341,60 @@ Function .onInit
     ${If} $0 != ""
       ${VersionCompare} "$0" "${VERSION}" $1
       ${If} $1 == 1
-        MessageBox MB_OK|MB_ICONSTOP "本机已安装更新的版本 $0 的${PRODUCT}，本安装程序（版本 ${VERSION}）不会用旧版本替换它。如确需旧版本，请先卸载新版本。" /SD IDOK
-        Abort
+        !insertmacro STOP 2 "本机已安装更新的版本 $0 的${PRODUCT}，本安装程序（版本 ${VERSION}）不会用旧版本替换它。如确需旧版本，请先卸载新版本。"
       ${EndIf}
     ${EndIf}
   ${Next}
 
+  ; The mode: from the command line, else that of the installed copy, else
+  ; the current user.
+  ${GetParameters} $Options
+  StrCpy $0 "CurrentUser"
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $1 == ""
+  ${AndIf} $2 != ""
+    StrCpy $0 "AllUsers"
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $Options "/AllUsers" $1
+  ${IfNot} ${Errors}
+    StrCpy $0 "AllUsers"
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $Options "/CurrentUser" $1
+  ${IfNot} ${Errors}
+    StrCpy $0 "CurrentUser"
+  ${EndIf}
+  !insertmacro SELECT_MODE $0
+  ${If} $Mode == "AllUsers"
+    !insertmacro IS_ADMIN $0
+    ${If} $0 == 0
+    ${AndIf} ${Silent}
+      ; Nobody would see an elevation prompt or a message box.
+      SetErrorLevel 6
+      Quit
+    ${EndIf}
+  ${EndIf}
   Call CheckOtherMode
+  Pop $0
+  ${If} $0 == 1
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  Call DefaultFolder
+  ${If} $R9 != ""
+    StrCpy $INSTDIR $R9
+  ${EndIf}
 
   ; Options from the command line, or those of the copy being replaced.
-  ${GetParameters} $0
   ClearErrors
-  ${GetOptions} $0 "/AddToPath" $1
+  ${GetOptions} $Options "/AddToPath" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecPath}
   ${EndIf}
   ClearErrors
-  ${GetOptions} $0 "/DesktopShortcut" $1
+  ${GetOptions} $Options "/DesktopShortcut" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecDesktop}
   ${EndIf}
@@ -260,44 +402,178 @@ Function .onInit
   ${IfThen} $1 != "" ${|} !insertmacro SelectSection ${SecPath} ${|}
   ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
   ${IfThen} $1 == 1 ${|} !insertmacro SelectSection ${SecDesktop} ${|}
+
+  ${If} ${Silent}
+    Call CheckFolder
+    Pop $0
+    ${If} $0 == 0
+      SetErrorLevel 5
+      Quit
+    ${EndIf}
+    !insertmacro CHECK_IN_USE ""
+  ${EndIf}
+FunctionEnd
+
+; The install mode page: for me alone (the default) or for all users. All
+; users without administrator rights starts this setup again elevated, with
+; the same options, and ends this one.
+Function ModePage
+  !insertmacro MUI_HEADER_TEXT "选择用户" "选择为哪些用户安装${PRODUCT}。"
+  nsDialogs::Create 1018
+  Pop $ModeDialog
+  ${NSD_CreateLabel} 0 2u 100% 30u "选择只为自己安装${PRODUCT}，还是为本机的所有用户安装（需要管理员权限，Windows 会请求确认）。点“下一步”继续。"
+  Pop $0
+  ${NSD_CreateRadioButton} 15u 40u -15u 12u "只为我自己安装(&M)"
+  Pop $ModeUser
+  ${NSD_CreateRadioButton} 15u 56u -15u 12u "为本机所有用户安装(&A)"
+  Pop $ModeAll
+  ${If} $Mode == "AllUsers"
+    ${NSD_Check} $ModeAll
+  ${Else}
+    ${NSD_Check} $ModeUser
+  ${EndIf}
+  ; An installed copy fixes the mode.
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} "$0$1" != ""
+    EnableWindow $ModeUser 0
+    EnableWindow $ModeAll 0
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function ModePageLeave
+  ${NSD_GetState} $ModeAll $0
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $0 "AllUsers"
+  ${Else}
+    StrCpy $0 "CurrentUser"
+  ${EndIf}
+  ${If} $0 == "AllUsers"
+    !insertmacro IS_ADMIN $1
+    ${If} $1 == 0
+      ClearErrors
+      ExecShell "runas" "$EXEPATH" "/AllUsers $Options"
+      ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONEXCLAMATION "为所有用户安装需要管理员权限，而 Windows 没有给予。请以管理员身份运行本安装程序，或选择只为自己安装。"
+        Abort
+      ${EndIf}
+      ; The elevated setup goes on from here.
+      SetErrorLevel 0
+      Quit
+    ${EndIf}
+  ${EndIf}
+  ${If} $0 != $Mode
+    !insertmacro SELECT_MODE $0
+    Call CheckOtherMode
+    Pop $1
+    ${If} $1 == 1
+      Abort
+    ${EndIf}
+    Call DefaultFolder
+  ${EndIf}
+FunctionEnd
+
+; An upgrade keeps the installed copy's folder: the folder page is skipped.
+Function DirectoryPre
+  ${If} $Installed != ""
+    StrCpy $INSTDIR $Installed
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Function DirectoryLeave
+  Call CheckFolder
+  Pop $0
+  ${If} $0 == 0
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Function InstFilesPre
+  !insertmacro CHECK_IN_USE ""
+FunctionEnd
+
+; The finish page's window runs as the signed-in user: directly for a
+; per-user install (the setup is not elevated), through the shell for an
+; all-users one (the elevated setup's rights stay with the setup).
+Function RunWindow
+  ${If} $Mode == "AllUsers"
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\lcg_app.exe"'
+  ${Else}
+    Exec '"$INSTDIR\lcg_app.exe"'
+  ${EndIf}
 FunctionEnd
 
 Section "Uninstall"
-  !insertmacro SELECT_PATH
-  ReadRegStr $R0 SHCTX "${UNINSTALL_KEY}" "PathEntry"
-  ReadRegDWORD $R1 SHCTX "${UNINSTALL_KEY}" "PathCreated"
-  ${If} $R0 != ""
-    !insertmacro READ_PATH
-    ${If} $1 == "long"
-      MessageBox MB_OK|MB_ICONEXCLAMATION "PATH 太长（超过 ${NSIS_MAX_STRLEN} 个字符），卸载程序没有修改它。请手动从 PATH 中删除：$\r$\n$R0" /SD IDOK
-    ${ElseIf} $1 == ""
-      ${un.WordAdd} "$0" ";" "-$R0" $2
-      ${If} $2 == ""
-      ${AndIf} $R1 == 1
-        ${If} $PathRoot == HKLM
-          DeleteRegValue HKLM "$PathKey" "Path"
-        ${Else}
-          DeleteRegValue HKCU "$PathKey" "Path"
-        ${EndIf}
-        SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-      ${ElseIf} $2 != $0
-        !insertmacro WRITE_PATH "$2"
-      ${EndIf}
-    ${EndIf}
-  ${EndIf}
-
+  ; Files first: while any remains, the entry in Apps and Features stays, so
+  ; that the copy can still be uninstalled.
   Delete "$INSTDIR\lcg_app.exe"
   Delete "$INSTDIR\lcg_random.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
+  StrCpy $0 ""
+  ${If} ${FileExists} "$INSTDIR\lcg_app.exe"
+    StrCpy $0 "$0 lcg_app.exe"
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\lcg_random.exe"
+    StrCpy $0 "$0 lcg_random.exe"
+  ${EndIf}
+  ${If} $0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "无法删除$0，卸载未完成。请关闭正在运行的程序后再次卸载。" /SD IDOK
+    SetErrorLevel 4
+    Quit
+  ${EndIf}
+
+  ReadRegStr $R0 SHCTX "${UNINSTALL_KEY}" "PathEntry"
+  ${If} $R0 != ""
+    ReadRegStr $R1 SHCTX "${UNINSTALL_KEY}" "PathAppended"
+    ReadRegDWORD $R2 SHCTX "${UNINSTALL_KEY}" "PathCreated"
+    lcgsetup::path_remove $PathRoot "$R0" "$R1" "$R2"
+    Pop $0
+    ${If} $0 == "error"
+      MessageBox MB_OK|MB_ICONEXCLAMATION "无法修改 PATH。请手动从 PATH 中删除：$\r$\n$R0" /SD IDOK
+    ${ElseIf} $0 != "absent"
+      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+    ${EndIf}
+  ${EndIf}
+
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
   ${IfThen} $0 == 1 ${|} Delete "$DESKTOP\${PRODUCT}.lnk" ${|}
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
 
 Function un.onInit
-  !insertmacro MULTIUSER_UNINIT
+  ${GetParameters} $Options
+  StrCpy $Mode "CurrentUser"
+  ClearErrors
+  ${un.GetOptions} $Options "/AllUsers" $0
+  ${IfNot} ${Errors}
+    StrCpy $Mode "AllUsers"
+  ${EndIf}
+  ${If} $Mode == "AllUsers"
+    SetShellVarContext all
+    StrCpy $PathRoot HKLM
+    !insertmacro IS_ADMIN $0
+    ${If} $0 == 0
+      ${If} ${Silent}
+        SetErrorLevel 6
+        Quit
+      ${EndIf}
+      ClearErrors
+      ExecShell "runas" "$EXEPATH" "/AllUsers _?=$INSTDIR"
+      ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "卸载为所有用户安装的${PRODUCT}需要管理员权限。"
+        SetErrorLevel 6
+      ${EndIf}
+      Quit
+    ${EndIf}
+  ${Else}
+    SetShellVarContext current
+    StrCpy $PathRoot HKCU
+  ${EndIf}
+  !insertmacro CHECK_IN_USE "un."
 FunctionEnd
