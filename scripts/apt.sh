@@ -9,7 +9,9 @@ install_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local apt=(env DEBIAN_FRONTEND=noninteractive apt-get -q -o "DPkg::Lock::Timeout=${LCG_APT_WAIT:-600}")
+  # LC_ALL=C: apt's messages in English, whose lock message is recognised
+  # below, whatever the machine's locale (a Chinese one prints 无法获得锁).
+  local apt=(env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get -q -o "DPkg::Lock::Timeout=${LCG_APT_WAIT:-600}")
   [ "$(id -u)" -eq 0 ] || apt=(sudo "${apt[@]}")
   echo "installing: ${missing[*]}"
   local deadline=$((SECONDS + ${LCG_APT_WAIT:-600}))

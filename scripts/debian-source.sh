@@ -2,8 +2,10 @@
 # Debian source package into DEST (unpacked as DEST/src) through a private
 # source list made from this machine's own apt archives, so the system's apt
 # set-up stays as it is. It takes VERSION from the first archive that serves
-# its files (an archive may list a source package it does not hold); failing
-# that, the nearest older version. Prints the version fetched.
+# its files (an archive may list a source package it does not hold). Only
+# when LCG_SOURCE_NEAREST=1 asks for it does a missing VERSION give way to the
+# nearest older one, said aloud: a release never takes another source
+# silently. Prints the version fetched.
 fetch_source() {
   local package=$1 version=$2 dest=$3
   local apt_dir=$dest/apt codename fetched= line v versions
@@ -15,9 +17,12 @@ fetch_source() {
   local apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
                   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o APT::Sandbox::User=root)
   apt-get "${apt_opts[@]}" update -q >&2
-  versions=$( (echo "$version"; apt-cache "${apt_opts[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' |
-              sort -rVu | awk -v want="$version" 'system("dpkg --compare-versions " $0 " le " want) == 0') |
-              awk '!seen[$0]++')
+  versions=$version
+  if [ "${LCG_SOURCE_NEAREST:-}" = 1 ]; then
+    versions=$( (echo "$version"; apt-cache "${apt_opts[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' |
+                sort -rVu | awk -v want="$version" 'system("dpkg --compare-versions " $0 " le " want) == 0') |
+                awk '!seen[$0]++')
+  fi
   while read -r line && [ -z "$fetched" ]; do
     echo "$line" >"$apt_dir/one.list"
     for v in $versions; do
@@ -31,8 +36,15 @@ fetch_source() {
   done <"$apt_dir/sources.list"
   if [ -z "$fetched" ]; then
     echo "cannot fetch the source of $package $version from the configured archives" >&2
+    [ "${LCG_SOURCE_NEAREST:-}" = 1 ] ||
+      echo "(LCG_SOURCE_NEAREST=1 would accept the nearest older version, which a release must say it used)" >&2
     return 1
   fi
-  (cd "$dest/files" && dpkg-source -x --no-check ./*.dsc "$dest/src" >/dev/null)
+  [ "$fetched" = "$version" ] || echo "warning: $package $version is not served; took $fetched instead" >&2
+  # Checked here: a failure inside the caller's $(...) would pass unseen.
+  if ! (cd "$dest/files" && dpkg-source -x --no-check ./*.dsc "$dest/src" >/dev/null); then
+    echo "dpkg-source could not unpack $package $fetched in $dest/files" >&2
+    return 1
+  fi
   echo "$fetched"
 }

@@ -1,6 +1,7 @@
 # Sourced by the tests that drive Windows programs under Wine on an X display:
 # a work folder, clean-up, fail, a display of their own with a window manager,
 # and waiting for windows by title.
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 export WINEDEBUG=-all
 # Wine's menu builder would put the programs' shortcuts into the host's menus.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d

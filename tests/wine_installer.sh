@@ -29,7 +29,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 prefix_files >"$work/before"
 
 msiexec() { wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1; }
-product=线性同余随机数生成器
+product=$(sed -n 's/^PRODUCT_NAME=//p' "$dist/package/product.env")
 # entry FIELD: that string field of the product's Apps and Features entries,
 # one a line.
 entry() {
@@ -49,8 +49,9 @@ done
 shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name "$product.lnk" | head -n 1)
 [ -n "$shortcut" ] || fail "no Start menu shortcut"
 [ "$(entry DisplayVersion)" = "$version" ] || fail "Apps and Features: version '$(entry DisplayVersion)'"
-[ "$(entry Publisher)" = "LCG random project" ] || fail "Apps and Features: publisher '$(entry Publisher)'"
-echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: $product $version, LCG random project"
+publisher=$(sed -n 's/^PRODUCT_PUBLISHER=//p' "$dist/package/product.env")
+[ "$(entry Publisher)" = "$publisher" ] || fail "Apps and Features: publisher '$(entry Publisher)'"
+echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: $product $version, $publisher"
 
 expected=$("$cli" --seed 12345 --count 3 | sed 's/$/\r/')
 out=$(wine 'C:\Program Files\LCG Random\lcg_random.exe' --seed 12345 --count 3 </dev/null)

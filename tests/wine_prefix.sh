@@ -1,44 +1,127 @@
 # Sourced by scripts/windows and the Wine tests: what a new Wine prefix needs
-# before the programs are tested in it.
+# before the programs are tested in it, made so that it holds on a cold
+# machine: Wine's own set-up of the prefix runs to its end first; then one
+# wineserver, kept running, serves every step of ours (a client that starts
+# while the last one's server is still ending can fail); the registry is
+# changed by one import and read back. Every failing step names itself and
+# shows the tail of Wine's output.
 
-# make_prefix PREFIX: a new Wine prefix, made without the offers to fetch
-# Wine's .NET and HTML engines (dialogs that would wait for an answer on a
-# display) and without the menu builder. Its Desktop, Documents and the like
-# are links to the host user's home at first: folders of the prefix's own take
-# their place, so that nothing a test installs or saves lands in the home
-# folder.
+# wine_log: where Wine's output goes (WINE_LOG, or the prefix's own file).
+wine_log() { echo "${WINE_LOG:-${WINEPREFIX:-/tmp}/wine-steps.log}"; }
+
+# wine_step COMMAND...: runs COMMAND with its output in Wine's log; on failure
+# prints the command, its status and the log's tail, and fails.
+wine_step() {
+  local status=0 log
+  log=$(wine_log)
+  "$@" </dev/null >>"$log" 2>&1 || status=$?
+  if [ $status -ne 0 ]; then
+    echo "Wine step failed with status $status: $*" >&2
+    echo "  (WINEPREFIX=${WINEPREFIX:-unset}; the last lines of $log:)" >&2
+    tail -n 20 "$log" | sed 's/^/  | /' >&2
+    return $status
+  fi
+}
+
+# utf16_hex TEXT [ENDS]: TEXT as UTF-16LE bytes in a .reg file's hex form,
+# with ENDS null characters after it (default 2, as a REG_MULTI_SZ needs).
+utf16_hex() {
+  { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE; head -c $((${2:-2} * 2)) /dev/zero; } | od -An -tx1 -v |
+    tr -s ' \n' ',' | sed 's/^,//; s/,$//'
+}
+
+# make_prefix PREFIX [fonts]: a new Wine prefix that says it is Windows 10 (as
+# Qt 6 needs; Debian's Wine 8 makes Windows 7 prefixes), made without the
+# offers to fetch Wine's .NET and HTML engines (dialogs that would wait for an
+# answer on a display) and without the menu builder. Its Desktop, Documents
+# and the like are links to the host user's home at first: folders of the
+# prefix's own take their place, so that nothing a test installs or saves
+# lands in the home folder. With fonts, Windows' font names are mapped to
+# Debian's (map_fonts).
 make_prefix() {
-  local link
-  mkdir -p "$1"
-  WINEPREFIX=$1 WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wineboot -i </dev/null >/dev/null 2>&1
-  WINEPREFIX=$1 wineserver -w
-  for link in "$1"/drive_c/users/*/*; do
+  local prefix=$1 link status=0
+  mkdir -p "$prefix"
+  # (Each step's failure is checked: set -e does not hold inside "|| ...".)
+  (
+    export WINEPREFIX=$prefix
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wine_step wineboot -i &&
+      # Wine's prefix update runs on in processes of its own: wait for them all.
+      wine_step wineserver -w &&
+      wine_step wineserver -p &&
+      wine_step wine winecfg /v win10 &&
+      reg_import "$prefix" "${2:-}"
+  ) || status=$?
+  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+  [ $status -eq 0 ] || { echo "cannot make the Wine prefix $prefix" >&2; return $status; }
+  for link in "$prefix"/drive_c/users/*/*; do
     if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
   done
   return 0
 }
 
-# map_fonts PREFIX: Wine has no Tahoma, Courier New or Chinese fonts of its
-# own: the Windows names are mapped to Debian's fonts, so texts draw in a
-# sans-serif face, the results in a fixed-pitch one, Chinese in Simplified
-# forms. The same fonts lie in the prefix's Fonts folder, as Windows keeps
-# them. Wine's own dialogs (the save
-# dialog, the setup's pages) draw in the UI font alone unless it links to a
-# font with the Chinese characters.
-map_fonts() {
-  local fonts=$1/drive_c/windows/Fonts f pair face
-  mkdir -p "$fonts"
+# The fonts: Wine has no Tahoma, Courier New or Chinese fonts of its own. The
+# Windows names map to Debian's fonts, so texts draw in a sans-serif face, the
+# results in a fixed-pitch one, Chinese in Simplified forms; the fonts lie in
+# the prefix's Fonts folder, as Windows keeps them. Wine's own dialogs (the
+# save dialog, the setup's pages) draw in the UI font alone unless it links to
+# a font with the Chinese characters.
+font_replacements=('Tahoma=DejaVu Sans' 'Courier New=DejaVu Sans Mono' 'SimSun=Noto Sans CJK SC'
+                   'Microsoft YaHei=Noto Sans CJK SC' 'Microsoft YaHei UI=Noto Sans CJK SC')
+font_links=(Tahoma 'DejaVu Sans' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI')
+font_link='NotoSansCJK-Regular.ttc,Noto Sans CJK SC'
+
+# reg_import PREFIX [fonts]: the settings in one registry import under a
+# running wineserver, then each read back.
+reg_import() {
+  local prefix=$1 reg pair face f
+  [ "${2:-}" = fonts ] || return 0
+  mkdir -p "$prefix/drive_c/windows/Fonts"
   for f in /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,Mono,Mono-Bold}.ttf \
            /usr/share/fonts/opentype/noto/NotoSansCJK-{Regular,Bold}.ttc; do
-    ln -sf "$f" "$fonts/"
+    ln -sf "$f" "$prefix/drive_c/windows/Fonts/"
   done
-  _reg() { WINEPREFIX=$1 wine reg add "${@:2}" /f </dev/null >/dev/null 2>&1; }
-  for pair in 'Tahoma=DejaVu Sans' 'Courier New=DejaVu Sans Mono' 'SimSun=Noto Sans CJK SC' \
-              'Microsoft YaHei=Noto Sans CJK SC' 'Microsoft YaHei UI=Noto Sans CJK SC'; do
-    _reg "$1" 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /t REG_SZ /d "${pair#*=}"
+  reg=$prefix/drive_c/windows/temp/lcg-settings.reg
+  mkdir -p "$(dirname "$reg")" || return
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for pair in "${font_replacements[@]}"; do printf '"%s"="%s"\r\n' "${pair%%=*}" "${pair#*=}"; done
+    printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    for face in "${font_links[@]}"; do printf '"%s"=hex(7):%s\r\n' "$face" "$(utf16_hex "$font_link")"; done
+  } | iconv -f UTF-8 -t UTF-16 >"$reg"
+  WINEPREFIX=$prefix wine_step wine regedit /S 'C:\windows\temp\lcg-settings.reg' || return
+  rm -f "$reg"
+  # Read back: an import that stopped half-way fails here, by name.
+  for pair in "${font_replacements[@]}"; do
+    reg_has "$prefix" 'HKCU\Software\Wine\Fonts\Replacements' "${pair%%=*}" "${pair#*=}" || return
   done
-  for face in Tahoma 'DejaVu Sans' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI'; do
-    _reg "$1" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK SC'
+  for face in "${font_links[@]}"; do
+    reg_has "$prefix" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' "$face" "$font_link" || return
   done
+}
+
+# reg_has PREFIX KEY NAME TEXT: the value NAME of KEY holds TEXT, or fails
+# saying which value is wrong.
+reg_has() {
+  local got
+  got=$(WINEPREFIX=$1 wine reg query "$2" /v "$3" </dev/null 2>>"$(WINEPREFIX=$1 wine_log)" | tr -d '\r' |
+        sed -n "s/^    $3    REG_[A-Z_]*    //p") || true
+  case $got in
+    *"$4"*) return 0 ;;
+  esac
+  echo "the Wine prefix $1 lacks $2\\$3 = '$4' (it holds '$got')" >&2
+  return 1
+}
+
+# map_fonts PREFIX: the font mapping above in an existing prefix.
+map_fonts() {
+  local status=0
+  (
+    export WINEPREFIX=$1
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wine_step wineserver -p && reg_import "$1" fonts
+  ) || status=$?
+  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
+  return $status
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The setup program under Wine, each case in a new Wine prefix: silent installs
-# for the current user and for all users, with and without PATH; what they put
-# in place (files, Chinese shortcut names, the Apps and Features entry, PATH
-# gaining the folder once, a PATH too long to edit left as it was); the
-# command line run from PATH; the installed window; an upgrade and a refused
+# The setup program under Wine, each case in a new Wine prefix (Windows 10):
+# silent installs for the current user and for all users, with and without
+# PATH; what they put in place (files, Chinese shortcut names in the mode's own
+# Start menu and desktop, the Apps and Features entry with its size, PATH
+# gaining the folder once as REG_EXPAND_SZ); the command line run from PATH;
+# the installed window; PATH values of many lengths restored byte for byte by
+# the uninstaller, and one too long to grow left as it was; programs left
+# running; the folder rules; Windows 8.1 refused; an upgrade and a refused
 # downgrade; the setup and the MSI refusing each other's copy; a silent
 # uninstall leaving the prefix's files and PATH as before. Then the wizard,
-# page by page, on a display.
+# page by page, on a display. Every exit status is the one that the setup
+# documents.
 #   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM
 # DIST_DIR is where scripts/windows-package left the setup, the MSI and
 # package/. With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a
@@ -15,10 +19,13 @@ set -euo pipefail
 dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
 setup=$dist/lcg-random-$version-setup-x64.exe
 msi=$dist/lcg-random-$version-x64.msi
-stage=$dist/package/lcg-random-$version
+package=$dist/package
+stage=$package/lcg-random-$version
 . "$(dirname "${BASH_SOURCE[0]}")/wine_display.sh"
-product=线性同余随机数生成器
-uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall'
+product_value() { sed -n "s/^$1=//p" "$package/product.env"; }
+product=$(product_value PRODUCT_NAME)
+publisher=$(product_value PRODUCT_PUBLISHER)
+uninstall_key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_value PRODUCT_UNINSTALL_KEY)"
 expected=$("$cli" --seed 12345 --count 3 | sed 's/$/\r/')
 
 start_display 1024x768
@@ -33,58 +40,103 @@ new_prefix() {
   cp -a "$pristine" "$WINEPREFIX"
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
-# run_setup FILE ARGS...: its exit status, once every process of the prefix
-# has ended (an uninstaller goes on in a copy of itself after it returns).
-run_setup() {
-  local status=0
-  win "$(winepath -w "$1")" "${@:2}" >>"$work/wine.log" || status=$?
-  wineserver -w
+# wincmd LINE: LINE as Windows' own command line, from a batch file: wine
+# would quote an argument with a space, which /D= and _?= must not be.
+# Returns its exit status.
+wincmd() {
+  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$WINEPREFIX/drive_c/windows/temp/lcg-run.bat"
+  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log"
+}
+# run_setup FILE ARGS: the setup's exit status.
+run_setup() { wincmd "$(winepath -w "$1") ${*:2}"; }
+# uninstall FOLDER ARGS: the uninstaller's exit status, waiting for its end
+# (_?=: without it the uninstaller returns at once and goes on in a copy).
+# That way it cannot delete itself: uninstall.exe and the folder are removed
+# after it, when nothing else is left in it.
+uninstall() {
+  local status=0 dir
+  wincmd "\"$1\\uninstall.exe\" ${*:2} _?=$1" || status=$?
+  dir=$(winepath -u "$1")
+  if [ $status -eq 0 ]; then
+    [ "$(ls -A "$dir")" = uninstall.exe ] || fail "the uninstall left in $1: $(ls -A "$dir" | tr '\n' ' ')"
+    rm "$dir/uninstall.exe" && rmdir "$dir"
+  fi
   return $status
+}
+# expect_status WANT WHAT COMMAND...: COMMAND ends with status WANT.
+expect_status() {
+  local status=0
+  "${@:3}" || status=$?
+  [ $status -eq "$1" ] || fail "$2: status $status, not $1"
 }
 
 # field ROOT NAME: that value of the product's uninstall entry ("" when none).
 field() {
-  reg_text "$1\\$uninstall_key\\LCGRandom" | awk -v n="\"$2\"" '
+  reg_text "$1\\$uninstall_key" | awk -v n="\"$2\"" '
     index($0, n "=") == 1 { v = substr($0, length(n) + 2); gsub(/^"|"$/, "", v); gsub(/\\"/, "\"", v); gsub(/\\\\/, "\\", v); print v }'
 }
 # entries ROOT: how many Apps and Features entries carry the product's name.
-entries() { reg_text "$1\\$uninstall_key" | grep -c "^\"DisplayName\"=\"$product\"\$" || true; }
-# path_of ROOT: the PATH value of that install mode (user or system), as
-# stored ("reg export" would write it as hex: it is REG_EXPAND_SZ).
-path_of() {
-  local key='HKCU\Environment'
-  [ "$1" = HKLM ] && key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
-  { win reg query "$key" /v Path || true; } | tr -d '\r' | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
+entries() { reg_text "$1\\${uninstall_key%\\*}" | grep -c "^\"DisplayName\"=\"$product\"\$" || true; }
+env_key() {
+  if [ "$1" = HKLM ]; then echo 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'; else echo 'HKCU\Environment'; fi
 }
-set_user_path() { win reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$1" /f >/dev/null; }
+# path_of ROOT: the PATH value of that install mode (user or system), as
+# stored; path_type ROOT: its type.
+path_of() {
+  { win reg query "$(env_key "$1")" /v Path || true; } | tr -d '\r' | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
+}
+path_type() {
+  { win reg query "$(env_key "$1")" /v Path || true; } | tr -d '\r' | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'
+}
+# set_user_path TEXT: the user's PATH, REG_EXPAND_SZ, by a registry import
+# (a command line cannot carry the longest).
+set_user_path() {
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n"Path"=hex(2):%s\r\n' \
+    "$(utf16_hex "$1" 1)" | iconv -f UTF-8 -t UTF-16 >"$WINEPREFIX/drive_c/windows/temp/lcg-path.reg"
+  win regedit /S 'C:\windows\temp\lcg-path.reg'
+  [ "$(path_of HKCU)" = "$1" ] || fail "cannot set the user's PATH to a value of ${#1} characters"
+}
+# env_bytes FILE: the user's environment key, every value's type and bytes.
+env_bytes() { rm -f "$1"; win reg export 'HKCU\Environment' "$(winepath -w "$1")" /y >/dev/null; }
 # count_in PATH FOLDER: how often FOLDER is an entry of PATH.
 count_in() { printf '%s' "$1" | D=$2 awk -v RS=';' 'tolower($0) == tolower(ENVIRON["D"]) { n++ } END { print n + 0 }'; }
 
+user=$(id -un)
+user_folder="C:\\users\\$user\\AppData\\Local\\Programs\\LCG Random"
+machine_folder='C:\Program Files\LCG Random'
+# start_menu ROOT, desktop ROOT: where that mode's shortcuts belong.
+start_menu() {
+  if [ "$1" = HKLM ]; then echo "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+  else echo "$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"; fi
+}
+desktop() {
+  if [ "$1" = HKLM ]; then echo "$WINEPREFIX/drive_c/users/Public/Desktop"; else echo "$WINEPREFIX/drive_c/users/$user/Desktop"; fi
+}
+
 # check_install ROOT FOLDER: the files, the shortcut and the entry of an install.
 check_install() {
-  local root=$1 folder=$2 dir
+  local root=$1 folder=$2 dir kib size
   dir=$(winepath -u "$folder")
   for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$dir/$f" "$stage/$f" || fail "$root: installed $f differs or is missing"
   done
   [ -f "$dir/uninstall.exe" ] || fail "$root: no uninstall.exe"
-  [ -n "$(cd "$WINEPREFIX/drive_c" && find . -path '*Start Menu/Programs/'"$product.lnk")" ] ||
-    fail "$root: no Start menu shortcut $product.lnk"
+  [ -f "$(start_menu "$root")/$product.lnk" ] || fail "$root: no $product.lnk in $(start_menu "$root")"
   [ "$(entries "$root")" = 1 ] || fail "$root: $(entries "$root") Apps and Features entries"
   [ "$(field "$root" DisplayVersion)" = "$version" ] || fail "$root: version '$(field "$root" DisplayVersion)'"
-  [ "$(field "$root" Publisher)" = "LCG random project" ] || fail "$root: publisher"
+  [ "$(field "$root" Publisher)" = "$publisher" ] || fail "$root: publisher '$(field "$root" Publisher)'"
   [ "$(field "$root" InstallLocation)" = "$folder" ] || fail "$root: location '$(field "$root" InstallLocation)'"
   [ "$(field "$root" DisplayIcon)" = "$folder\\lcg_app.exe,0" ] || fail "$root: icon '$(field "$root" DisplayIcon)'"
   [[ "$(field "$root" QuietUninstallString)" == *'uninstall.exe" /'*' /S' ]] || fail "$root: quiet uninstall string"
   [ "$(field "$root" NoModify)" = dword:00000001 ] && [ "$(field "$root" NoRepair)" = dword:00000001 ] ||
     fail "$root: modify or repair offered"
-  [ "$(field "$root" EstimatedSize)" != dword:00000000 ] || fail "$root: no size"
+  # The folder's size in KiB, as Windows shows it.
+  size=$(field "$root" EstimatedSize)
+  [[ $size == dword:* ]] || fail "$root: no EstimatedSize"
+  kib=$(( $(cat "$dir"/* | wc -c) / 1024 ))
+  size=$((16#${size#dword:}))
+  [ $((size - kib)) -ge -8 ] && [ $((size - kib)) -le 8 ] || fail "$root: EstimatedSize $size KiB, the files $kib KiB"
 }
-
-user_folder="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\LCG Random"
-machine_folder='C:\Program Files\LCG Random'
-long_path=$(printf 'C:\\tools\\folder%03d;' $(seq 1 70))  # 1190 characters
-long_path=${long_path%;}
 
 for mode in CurrentUser AllUsers; do
   root=HKCU folder=$user_folder
@@ -96,81 +148,168 @@ for mode in CurrentUser AllUsers; do
     prefix_files >"$work/before"
     args=(/S "/$mode")
     [ $with_path = yes ] && args+=(/AddToPath /DesktopShortcut)
-    run_setup "$setup" "${args[@]}" || fail "$mode: the setup ended with status $?"
+    expect_status 0 "$mode: the setup" run_setup "$setup" "${args[@]}"
     check_install $root "$folder"
     if [ $with_path = yes ]; then
       [ "$(count_in "$(path_of $root)" "$folder")" = 1 ] || fail "$mode: PATH is '$(path_of $root)'"
       [ "$(path_of $root)" = "${path_before:+$path_before;}$folder" ] || fail "$mode: PATH is '$(path_of $root)'"
-      [ -n "$(cd "$WINEPREFIX/drive_c" && find . -path '*/Desktop/'"$product.lnk")" ] || fail "$mode: no desktop shortcut"
+      [ "$(path_type $root)" = REG_EXPAND_SZ ] || fail "$mode: PATH is of type $(path_type $root)"
+      [ -f "$(desktop $root)/$product.lnk" ] || fail "$mode: no $product.lnk in $(desktop $root)"
       # Again over itself: the folder is still there once.
-      run_setup "$setup" "${args[@]}" || fail "$mode: the second setup ended with status $?"
+      expect_status 0 "$mode: the second setup" run_setup "$setup" "${args[@]}"
       [ "$(count_in "$(path_of $root)" "$folder")" = 1 ] || fail "$mode: after a reinstall PATH is '$(path_of $root)'"
       out=$(win cmd /c lcg_random.exe --seed 12345 --count 3) || fail "$mode: lcg_random from PATH: $out"
       [ "$out" = "$expected" ] || fail "$mode: lcg_random from PATH printed: $out"
-    else
-      [ "$(path_of $root)" = "$path_before" ] || fail "$mode: PATH changed without /AddToPath"
-    fi
-    if [ $with_path = yes ]; then
       win "$folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
       app=$!
       pids+=($app)
       wid=$(wait_window "$product LCG")
       [ -n "$wid" ] || fail "$mode: the installed window did not show"
       close_window "$wid" "$app"
+    else
+      [ "$(path_of $root)" = "$path_before" ] || fail "$mode: PATH changed without /AddToPath"
     fi
-    run_setup "$(winepath -u "$folder")/uninstall.exe" /S "/$mode" || fail "$mode: the uninstaller ended with status $?"
+    expect_status 0 "$mode: the uninstaller" uninstall "$folder" /S "/$mode"
     [ "$(entries $root)" = 0 ] || fail "$mode: still in Apps and Features after the uninstall"
     [ "$(path_of $root)" = "$path_before" ] || fail "$mode: after the uninstall PATH is '$(path_of $root)'"
     prefix_files >"$work/after"
     diff "$work/before" "$work/after" >"$work/left" || { cat "$work/left"; fail "$mode: the uninstall left files or took some"; }
-    echo "$mode, PATH $with_path: files, $product.lnk, Apps and Features entry$([ $with_path = yes ] && echo ', PATH once, desktop shortcut, lcg_random from PATH, the window'); uninstall leaves the prefix and PATH as before"
+    echo "$mode, PATH $with_path: files, $product.lnk, Apps and Features entry with its size$([ $with_path = yes ] && echo ', PATH once (REG_EXPAND_SZ), desktop shortcut, lcg_random from PATH, the window'); uninstall leaves the prefix and PATH as before"
   done
 done
 
-# A PATH longer than the setup's strings hold is left exactly as it was.
-new_prefix long-path
-set_user_path "$long_path"
-run_setup "$setup" /S /CurrentUser /AddToPath || fail "long PATH: the setup ended with status $?"
-[ "$(path_of HKCU)" = "$long_path" ] || fail "long PATH: changed to '$(path_of HKCU)'"
-[ -z "$(field HKCU PathEntry)" ] || fail "long PATH: the entry records a PATH change"
-run_setup "$(winepath -u "$user_folder")/uninstall.exe" /S /CurrentUser || fail "long PATH: uninstall"
-[ "$(path_of HKCU)" = "$long_path" ] || fail "long PATH: changed by the uninstall"
-echo "a PATH of ${#long_path} characters: left as it was by the setup and the uninstaller"
+# PATH values of every length up to what Windows allows, with and without a
+# final ';': the folder is appended whole, and the uninstall restores the
+# value's type and bytes exactly. A PATH that would grow past 32767
+# characters is left as it was (status 3).
+new_prefix path-lengths
+# a_path LENGTH TRAIL: a PATH of LENGTH characters, ending in ';' if TRAIL.
+a_path() {
+  local p
+  p=$(printf 'C:\\Tools\\t%05d;' $(seq 1 $(($1 / 15 + 1))))
+  p=${p:0:$(($1 - 1))}
+  if [ "$2" = yes ]; then p="$p;"; else p="${p}x"; fi
+  printf '%s' "$p"
+}
+for length in none 1000 1023 1024 5000 20000 32760; do
+  for trail in no yes; do
+    [ $length = none ] && [ $trail = yes ] && continue
+    if [ $length = none ]; then
+      win reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1 || true
+      before=
+    else
+      before=$(a_path $length $trail)
+      set_user_path "$before"
+    fi
+    env_bytes "$work/env-before.reg"
+    status=0
+    run_setup "$setup" /S /CurrentUser /AddToPath || status=$?
+    if [ $length = 32760 ]; then
+      [ $status = 3 ] || fail "PATH of $length: the setup ended with status $status, not 3"
+      env_bytes "$work/env-during.reg"
+      cmp -s "$work/env-before.reg" "$work/env-during.reg" || fail "PATH of $length: changed by the setup"
+      [ -z "$(field HKCU PathEntry)" ] || fail "PATH of $length: the entry records a PATH change"
+    else
+      [ $status = 0 ] || fail "PATH of $length ($trail ;): the setup ended with status $status"
+      sep=';'
+      [ -z "$before" ] || [ "${before: -1}" = ';' ] && sep=
+      [ "$(path_of HKCU)" = "$before$sep$user_folder" ] ||
+        fail "PATH of $length ($trail ;): now ends '$(path_of HKCU | tail -c 80)'"
+      [ "$(path_type HKCU)" = REG_EXPAND_SZ ] || fail "PATH of $length: type $(path_type HKCU)"
+    fi
+    expect_status 0 "PATH of $length: the uninstaller" uninstall "$user_folder" /S /CurrentUser
+    env_bytes "$work/env-after.reg"
+    cmp -s "$work/env-before.reg" "$work/env-after.reg" || fail "PATH of $length ($trail ;): not restored byte for byte"
+  done
+done
+echo "PATH: none, and 1000, 1023, 1024, 5000 and 20000 characters with and without a final ';', gained the folder whole and were restored byte for byte; 32760 characters: left as it was (status 3)"
 
-# /D= chooses the folder.
-new_prefix folder
-run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG' || fail "/D: the setup ended with status $?"
-check_install HKCU 'C:\Tools\LCG'
-echo "/D=C:\\Tools\\LCG: installed there"
-
-# Upgrade and downgrade: the same programs as the next version.
+# The next version of the same programs, for upgrades.
 next=${version%.*}.$((${version##*.} + 1))
-makensis -V1 -INPUTCHARSET UTF8 "-XTarget amd64-unicode" -DVERSION="$next" -DSTAGE="$stage" \
-  -DICON="$(dirname "$stage")/lcg-random.ico" -DOUTFILE="$work/next-setup.exe" \
-  "$(dirname "${BASH_SOURCE[0]}")/../packaging/windows/lcg-random.nsi" >/dev/null
+(cd "$package" && bash build-setup.sh "$next" "$work/next-setup.exe" "$stage") >/dev/null
+
+# Programs left running: an upgrade or an uninstall changes nothing (status 4).
+new_prefix in-use
+expect_status 0 "in use: the first install" run_setup "$setup" /S /CurrentUser
+dir=$(winepath -u "$user_folder")
+ls -l --time-style=+%s "$dir" >"$work/files-before"
+win "$user_folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+wid=$(wait_window "$product LCG")
+[ -n "$wid" ] || fail "in use: the window did not show"
+expect_status 4 "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
+expect_status 4 "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
+[ "$(field HKCU DisplayVersion)" = "$version" ] && [ "$(entries HKCU)" = 1 ] || fail "in use: the entry changed"
+ls -l --time-style=+%s "$dir" >"$work/files-after"
+diff "$work/files-before" "$work/files-after" || fail "in use: the installed files changed"
+close_window "$wid" "$app"
+# The command line, blocked on a full pipe that nobody reads.
+mkfifo "$work/pipe"
+exec 7<>"$work/pipe"
+win "$user_folder\\lcg_random.exe" --count 100000000 >"$work/pipe" &
+cli_pid=$!
+pids+=($cli_pid)
+sleep 3
+expect_status 4 "in use: the upgrade with lcg_random running" run_setup "$work/next-setup.exe" /S
+[ "$(field HKCU DisplayVersion)" = "$version" ] || fail "in use: upgraded under a running lcg_random"
+kill $cli_pid 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+exec 7<&-
+expect_status 0 "in use: the upgrade once closed" run_setup "$work/next-setup.exe" /S
+[ "$(field HKCU DisplayVersion)" = "$next" ] || fail "in use: not upgraded once closed"
+echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status 4); once closed, the upgrade went through"
+
+# The folder: never one holding another program's files, never another
+# folder for an upgrade; an all-users folder outside Program Files.
+new_prefix folder
+mkdir -p "$WINEPREFIX/drive_c/Shared"
+echo "another program's uninstaller" >"$WINEPREFIX/drive_c/Shared/uninstall.exe"
+expect_status 5 "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
+[ "$(cat "$WINEPREFIX/drive_c/Shared/uninstall.exe")" = "another program's uninstaller" ] || fail "the other program's file changed"
+[ "$(entries HKCU)" = 0 ] || fail "installed into a folder of another program"
+expect_status 0 "/D= with a space" run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG Random'
+check_install HKCU 'C:\Tools\LCG Random'
+expect_status 5 "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
+[ "$(field HKCU DisplayVersion)" = "$version" ] && [ ! -e "$WINEPREFIX/drive_c/Other" ] || fail "upgraded into another folder"
+expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
+[ "$(field HKCU InstallLocation)" = 'C:\Tools\LCG Random' ] || fail "the upgrade moved to $(field HKCU InstallLocation)"
+new_prefix folder-all-users
+expect_status 0 "all users outside Program Files" run_setup "$setup" /S /AllUsers /AddToPath '/D=C:\Apps\LCG Random'
+check_install HKLM 'C:\Apps\LCG Random'
+echo "folder: another program's refused (status 5, its file kept); /D= with a space; an upgrade keeps the folder (status 5 for another); all users at C:\\Apps\\LCG Random installed with the rights set"
+
+# Windows 8.1: refused by the setup (status 7) and by the MSI.
+new_prefix win81
+win winecfg /v win81
+expect_status 7 "Windows 8.1" run_setup "$setup" /S /CurrentUser
+[ "$(entries HKCU)" = 0 ] || fail "installed on Windows 8.1"
+status=0
+win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
+[ $status -ne 0 ] && [ ! -e "$WINEPREFIX/drive_c/Program Files/LCG Random" ] || fail "the MSI installed on Windows 8.1"
+echo "Windows 8.1: the setup refused (status 7), the MSI refused (status $status)"
+
+# Upgrade and downgrade.
 new_prefix upgrade
-run_setup "$setup" /S /CurrentUser /AddToPath || fail "upgrade: first install"
-run_setup "$work/next-setup.exe" /S || fail "upgrade: the next version's setup ended with status $?"
+expect_status 0 "upgrade: first install" run_setup "$setup" /S /CurrentUser /AddToPath
+expect_status 0 "upgrade: the next version's setup" run_setup "$work/next-setup.exe" /S
 [ "$(entries HKCU)" = 1 ] && [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "upgrade: entries $(entries HKCU), version $(field HKCU DisplayVersion)"
 [ "$(count_in "$(path_of HKCU)" "$user_folder")" = 1 ] || fail "upgrade: PATH is '$(path_of HKCU)'"
-status=0
-run_setup "$setup" /S || status=$?
-[ $status -ne 0 ] || fail "downgrade: the older setup succeeded"
+expect_status 2 "downgrade" run_setup "$setup" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "downgrade: version now $(field HKCU DisplayVersion)"
-echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status $status)"
+echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status 2)"
 
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || fail "MSI install"
-status=0
-run_setup "$setup" /S /CurrentUser || status=$?
-[ $status -ne 0 ] && [ "$(entries HKCU)" = 0 ] || fail "the setup installed beside the MSI's copy"
+expect_status 2 "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
+[ "$(entries HKCU)" = 0 ] || fail "the setup installed beside the MSI's copy"
 new_prefix setup-first
-run_setup "$setup" /S /CurrentUser || fail "setup install"
+expect_status 0 "setup install" run_setup "$setup" /S /CurrentUser
 status=0
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
 [ $status -ne 0 ] || fail "the MSI installed beside the setup's copy"
-echo "the setup refuses to install beside the MSI's copy, and the MSI beside the setup's"
+echo "the setup refuses to install beside the MSI's copy (status 2), and the MSI beside the setup's"
 
 # The wizard as a user clicks through it: every page in Chinese, Next by
 # Return; the finish page's box that starts the window is left ticked.

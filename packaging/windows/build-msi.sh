@@ -49,7 +49,7 @@ setup_condition='Installed OR NOT (SETUPMACHINE OR SETUPUSER)'
 setup_text="本机已用安装程序（setup）安装了$name。请先在“设置 → 应用”中卸载它，再安装此 MSI。"
 downgrade_condition='NOT WIX_DOWNGRADE_DETECTED'
 downgrade_text="本机已安装更新版本的$name，不能用旧版本替换。"
-windows_condition='Installed OR WINDOWSMAJOR'
+windows_condition='Installed OR WINDOWSBUILD >= 10240'
 windows_text="$name需要 Windows 10 或更高版本（64 位）。"
 msibuild "$out" \
   -q "UPDATE Property SET Value = '$name' WHERE Property = 'ProductName'" \
