@@ -79,12 +79,25 @@ HANDLE launch(const std::vector<std::string>& argv, HANDLE out, const std::wstri
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   std::wstring line = command_line(argv);
-  const BOOL started =
-      CreateProcessW(widen(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  // Wine now and then fails a process start with ERROR_INTERNAL_ERROR (seen
+  // under a code page 936 prefix, about one start in a thousand); a start
+  // that fails so is tried again. Any other failure is the program's.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; attempt++) {
+    if (attempt > 0) Sleep(100);
+    started =
+        CreateProcessW(widen(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    error = started ? 0 : GetLastError();
+    if (!started && error != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(in);
   CloseHandle(err);
   CloseHandle(out);
-  if (!started) throw std::runtime_error("CreateProcess failed for " + argv[0]);
+  if (!started) {
+    throw std::runtime_error("CreateProcess failed for " + argv[0] + " (error " + std::to_string(error) +
+                             ", a command line of " + std::to_string(line.size()) + " characters)");
+  }
   CloseHandle(pi.hThread);
   return pi.hProcess;
 }
