@@ -22,6 +22,10 @@ for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
 done
 echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 
+# The package's summary gives the product's language, Simplified Chinese.
+template=$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p')
+[ "$template" = 'x64;2052' ] || fail "the MSI's summary says '$template', not x64;2052"
+
 start_display 1024x768
 
 make_prefix "$WINEPREFIX"

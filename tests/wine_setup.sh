@@ -28,6 +28,10 @@ publisher=$(product_value PRODUCT_PUBLISHER)
 uninstall_key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_value PRODUCT_UNINSTALL_KEY)"
 expected=$("$cli" --seed 12345 --count 3 | sed 's/$/\r/')
 
+# The setup and its uninstaller ask Windows for no elevation: the per-user
+# install needs none (all users restarts the setup elevated when chosen).
+grep -aq 'requestedExecutionLevel level="asInvoker"' "$setup" || fail "the setup's manifest does not say asInvoker"
+
 start_display 1024x768
 
 # One freshly made prefix, copied for each case: every case starts from a new
@@ -121,6 +125,7 @@ check_install() {
     cmp -s "$dir/$f" "$stage/$f" || fail "$root: installed $f differs or is missing"
   done
   [ -f "$dir/uninstall.exe" ] || fail "$root: no uninstall.exe"
+  grep -aq 'requestedExecutionLevel level="asInvoker"' "$dir/uninstall.exe" || fail "$root: the uninstaller's manifest does not say asInvoker"
   [ -f "$(start_menu "$root")/$product.lnk" ] || fail "$root: no $product.lnk in $(start_menu "$root")"
   [ "$(entries "$root")" = 1 ] || fail "$root: $(entries "$root") Apps and Features entries"
   [ "$(field "$root" DisplayVersion)" = "$version" ] || fail "$root: version '$(field "$root" DisplayVersion)'"
