@@ -513,14 +513,23 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   StrCpy $0 ""
-  ${If} ${FileExists} "$INSTDIR\lcg_app.exe"
-    StrCpy $0 "$0 lcg_app.exe"
-  ${EndIf}
-  ${If} ${FileExists} "$INSTDIR\lcg_random.exe"
-    StrCpy $0 "$0 lcg_random.exe"
-  ${EndIf}
+  ${ForEach} $1 1 4 + 1
+    ${Select} $1
+      ${Case} 1
+        StrCpy $2 "lcg_app.exe"
+      ${Case} 2
+        StrCpy $2 "lcg_random.exe"
+      ${Case} 3
+        StrCpy $2 "LICENSE.txt"
+      ${Case} 4
+        StrCpy $2 "THIRD-PARTY-NOTICES.txt"
+    ${EndSelect}
+    ${If} ${FileExists} "$INSTDIR\$2"
+      StrCpy $0 "$0 $2"
+    ${EndIf}
+  ${Next}
   ${If} $0 != ""
-    MessageBox MB_OK|MB_ICONSTOP "无法删除$0，卸载未完成。请关闭正在运行的程序后再次卸载。" /SD IDOK
+    MessageBox MB_OK|MB_ICONSTOP "无法删除$0，卸载未完成。请关闭使用这些文件的程序后再次卸载。" /SD IDOK
     SetErrorLevel 4
     Quit
   ${EndIf}
