@@ -42,7 +42,10 @@ fetch_source() {
   fi
   [ "$fetched" = "$version" ] || echo "warning: $package $version is not served; took $fetched instead" >&2
   # Checked here: a failure inside the caller's $(...) would pass unseen.
-  if ! (cd "$dest/files" && dpkg-source -x --no-check ./*.dsc "$dest/src" >/dev/null); then
+  # With the real clock: under libfaketime (the release check's later clock)
+  # dpkg-source cannot set the unpacked files' times (EINVAL). Their times
+  # reach no built file.
+  if ! (cd "$dest/files" && env -u LD_PRELOAD dpkg-source -x --no-check ./*.dsc "$dest/src" >/dev/null); then
     echo "dpkg-source could not unpack $package $fetched in $dest/files" >&2
     return 1
   fi
