@@ -114,14 +114,8 @@ reg_has() {
   return 1
 }
 
-# map_fonts PREFIX: the font mapping above in an existing prefix.
+# map_fonts PREFIX: the font mapping above in an existing prefix, whose
+# wineserver the caller keeps running (wineserver -p).
 map_fonts() {
-  local status=0
-  (
-    export WINEPREFIX=$1
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-    wine_step wineserver -p && reg_import "$1" fonts
-  ) || status=$?
-  WINEPREFIX=$1 wineserver -w 2>/dev/null || true
-  return $status
+  (export WINEPREFIX=$1 && reg_import "$1" fonts)
 }

@@ -38,10 +38,13 @@ start_display 1024x768
 # prefix without paying for Wine's set-up each time.
 pristine=$work/pristine
 make_prefix "$pristine"
+# Each prefix has one wineserver, kept running until the next case: a Wine
+# command started while the last one's server was still ending could fail.
 new_prefix() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   export WINEPREFIX=$work/prefix-$1
   cp -a "$pristine" "$WINEPREFIX"
+  wineserver -p
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
 # wincmd LINE: LINE as Windows' own command line, from a batch file: wine
@@ -95,10 +98,12 @@ path_type() {
 # set_user_path TEXT: the user's PATH, REG_EXPAND_SZ, by a registry import
 # (a command line cannot carry the longest).
 set_user_path() {
+  local got
   printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Environment]\r\n"Path"=hex(2):%s\r\n' \
     "$(utf16_hex "$1" 1)" | iconv -f UTF-8 -t UTF-16 >"$WINEPREFIX/drive_c/windows/temp/lcg-path.reg"
   win regedit /S 'C:\windows\temp\lcg-path.reg'
-  [ "$(path_of HKCU)" = "$1" ] || fail "cannot set the user's PATH to a value of ${#1} characters"
+  got=$(path_of HKCU)
+  [ "$got" = "$1" ] || fail "cannot set the user's PATH to a value of ${#1} characters (it holds ${#got})"
 }
 # env_bytes FILE: the user's environment key, every value's type and bytes.
 env_bytes() { rm -f "$1"; win reg export 'HKCU\Environment' "$(winepath -w "$1")" /y >/dev/null; }
@@ -261,6 +266,8 @@ expect_status 4 "in use: the upgrade with lcg_random running" run_setup "$work/n
 kill $cli_pid 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 exec 7<&-
+wineserver -w
+wineserver -p
 expect_status 0 "in use: the upgrade once closed" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "in use: not upgraded once closed"
 echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status 4); once closed, the upgrade went through"
@@ -273,8 +280,14 @@ echo "another program's uninstaller" >"$WINEPREFIX/drive_c/Shared/uninstall.exe"
 expect_status 5 "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
 [ "$(cat "$WINEPREFIX/drive_c/Shared/uninstall.exe")" = "another program's uninstaller" ] || fail "the other program's file changed"
 [ "$(entries HKCU)" = 0 ] || fail "installed into a folder of another program"
-expect_status 0 "/D= with a space" run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG Random'
+# A copy without an entry (an install that stopped, or the portable zip's
+# folder) is this program's: the setup takes it over, the user's own file stays.
+mkdir -p "$WINEPREFIX/drive_c/Tools/LCG Random"
+cp "$stage/lcg_app.exe" "$WINEPREFIX/drive_c/Tools/LCG Random/"
+echo "the user's note" >"$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt"
+expect_status 0 "/D= with a space, over a copy without an entry" run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG Random'
 check_install HKCU 'C:\Tools\LCG Random'
+[ "$(cat "$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt")" = "the user's note" ] || fail "the user's file in the folder changed"
 expect_status 5 "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ ! -e "$WINEPREFIX/drive_c/Other" ] || fail "upgraded into another folder"
 expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
@@ -282,7 +295,7 @@ expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
 new_prefix folder-all-users
 expect_status 0 "all users outside Program Files" run_setup "$setup" /S /AllUsers /AddToPath '/D=C:\Apps\LCG Random'
 check_install HKLM 'C:\Apps\LCG Random'
-echo "folder: another program's refused (status 5, its file kept); /D= with a space; an upgrade keeps the folder (status 5 for another); all users at C:\\Apps\\LCG Random installed with the rights set"
+echo "folder: another program's refused (status 5, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status 5 for another); all users at C:\\Apps\\LCG Random installed with the rights set"
 
 # Windows 8.1: refused by the setup (status 7) and by the MSI.
 new_prefix win81

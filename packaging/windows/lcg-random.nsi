@@ -251,8 +251,9 @@ Function CheckOtherMode
   ${EndIf}
 FunctionEnd
 
-; Whether $INSTDIR may take the files: the installed copy's own folder, or a
-; folder that is empty or not there yet. Pushes 1 or 0 after telling why.
+; Whether $INSTDIR may take the files: the installed copy's own folder, a
+; folder that holds a copy of this program, or a folder that is empty or not
+; there yet. Pushes 1 or 0 after telling why.
 Function CheckFolder
   ${If} $Installed != ""
     ${If} $INSTDIR != $Installed
@@ -260,6 +261,13 @@ Function CheckFolder
       Push 0
       Return
     ${EndIf}
+    Push 1
+    Return
+  ${EndIf}
+  ; A folder with this program's window in it holds a copy: one whose install
+  ; stopped before its entry was written, or the portable zip's. Its files
+  ; are this program's, which the setup replaces and the uninstaller removes.
+  ${If} ${FileExists} "$INSTDIR\lcg_app.exe"
     Push 1
     Return
   ${EndIf}
