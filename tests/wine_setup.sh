@@ -38,13 +38,17 @@ start_display 1024x768
 # prefix without paying for Wine's set-up each time.
 pristine=$work/pristine
 make_prefix "$pristine"
-# Each prefix has one wineserver, kept running until the next case: a Wine
+# Wine's start of the copied prefix (and any update of it that Wine decides
+# on, which rewrites registry keys such as the user's environment) runs to its
+# end first; then one wineserver is kept running until the next case: a Wine
 # command started while the last one's server was still ending could fail.
 new_prefix() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   export WINEPREFIX=$work/prefix-$1
   cp -a "$pristine" "$WINEPREFIX"
-  wineserver -p
+  wine_step wineboot
+  wine_step wineserver -w
+  wine_step wineserver -p
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
 # wincmd LINE: LINE as Windows' own command line, from a batch file: wine
