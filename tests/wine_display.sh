@@ -12,6 +12,9 @@ work=$(mktemp -d)
 # goes into the test's own folder, never the home folder.
 export XDG_CACHE_HOME=$work/xdg/cache XDG_CONFIG_HOME=$work/xdg/config XDG_DATA_HOME=$work/xdg/data
 pids=()
+# product_value KEY: that line's value in the packed product.env ($dist is
+# where scripts/windows-package left package/).
+product_value() { sed -n "s/^$1=//p" "$dist/package/product.env"; }
 cleanup() {
   wineserver -k 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -33,7 +33,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 prefix_files >"$work/before"
 
 msiexec() { wine msiexec "$@" </dev/null >"$work/msiexec.log" 2>&1; }
-product=$(sed -n 's/^PRODUCT_NAME=//p' "$dist/package/product.env")
+product=$(product_value PRODUCT_NAME)
 # entry FIELD: that string field of the product's Apps and Features entries,
 # one a line.
 entry() {
@@ -53,7 +53,7 @@ done
 shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name "$product.lnk" | head -n 1)
 [ -n "$shortcut" ] || fail "no Start menu shortcut"
 [ "$(entry DisplayVersion)" = "$version" ] || fail "Apps and Features: version '$(entry DisplayVersion)'"
-publisher=$(sed -n 's/^PRODUCT_PUBLISHER=//p' "$dist/package/product.env")
+publisher=$(product_value PRODUCT_PUBLISHER)
 [ "$(entry Publisher)" = "$publisher" ] || fail "Apps and Features: publisher '$(entry Publisher)'"
 echo "installed: $(ls "$installed" | tr '\n' ' '); shortcut ${shortcut#./}; Apps and Features: $product $version, $publisher"
 

@@ -22,7 +22,6 @@ msi=$dist/lcg-random-$version-x64.msi
 package=$dist/package
 stage=$package/lcg-random-$version
 . "$(dirname "${BASH_SOURCE[0]}")/wine_display.sh"
-product_value() { sed -n "s/^$1=//p" "$package/product.env"; }
 product=$(product_value PRODUCT_NAME)
 publisher=$(product_value PRODUCT_PUBLISHER)
 uninstall_key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_value PRODUCT_UNINSTALL_KEY)"

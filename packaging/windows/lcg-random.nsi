@@ -298,7 +298,7 @@ FunctionEnd
 
 ; A running program of the installed copy cannot be replaced: the user closes
 ; it and retries, or cancels; a silent run ends with status 4, nothing changed.
-!macro CHECK_IN_USE PREFIX
+!macro CHECK_IN_USE
   ${Do}
     StrCpy $3 ""
     ${ForEach} $4 1 2 + 1
@@ -418,7 +418,7 @@ Function .onInit
       SetErrorLevel 5
       Quit
     ${EndIf}
-    !insertmacro CHECK_IN_USE ""
+    !insertmacro CHECK_IN_USE
   ${EndIf}
 FunctionEnd
 
@@ -499,7 +499,7 @@ Function DirectoryLeave
 FunctionEnd
 
 Function InstFilesPre
-  !insertmacro CHECK_IN_USE ""
+  !insertmacro CHECK_IN_USE
 FunctionEnd
 
 ; The finish page's window runs as the signed-in user: directly for a
@@ -592,5 +592,5 @@ Function un.onInit
     SetShellVarContext current
     StrCpy $PathRoot HKCU
   ${EndIf}
-  !insertmacro CHECK_IN_USE "un."
+  !insertmacro CHECK_IN_USE
 FunctionEnd
