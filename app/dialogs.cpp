@@ -148,7 +148,9 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
   if (FAILED(chosen.p->GetDisplayName(SIGDN_FILESYSPATH, &path))) return QString();
   const QString result = QString::fromWCharArray(path);
   CoTaskMemFree(path);
-  return result;
+  // Qt's form of the path, with forward slashes, as QFileDialog returns it:
+  // what the 已保存 message shows.
+  return QDir::fromNativeSeparators(result);
 }
 
 #else

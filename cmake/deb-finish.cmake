@@ -3,7 +3,7 @@
 # - the Built-Using field names the Debian source packages whose code the
 #   programs link in statically (CPack has no setting for it);
 # - the same source gives the same package: modes are the usual ones whatever
-#   the builder's umask, owners are root, and with SOURCE_DATE_EPOCH set (as
+#   the builder's umask (scripts/pack-modes.sh), owners are root, and with SOURCE_DATE_EPOCH set (as
 #   scripts/release sets it) dpkg-deb uses it for the archive's time and as
 #   the latest time of any file; dpkg-deb sorts the members by name.
 # Files and md5sums stay as CPack made them.
@@ -19,12 +19,9 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     string(REPLACE "\nDescription:" "\nBuilt-Using: ${CPACK_LCG_BUILT_USING}\nDescription:" control "${control}")
     file(WRITE "${tree}/DEBIAN/control" "${control}")
   endif()
-  # Folders and programs 755, other files 644.
-  execute_process(COMMAND find "${tree}" -type d -exec chmod 0755 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND find "${tree}" -type f -perm -u+x -exec chmod 0755 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND find "${tree}" -type f ! -perm -u+x -exec chmod 0644 {} +
+  # The modes every package of this project has (the times: dpkg-deb's own
+  # clamp to SOURCE_DATE_EPOCH).
+  execute_process(COMMAND bash "${CPACK_LCG_SOURCE_DIR}/scripts/pack-modes.sh" "${tree}"
                   COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND dpkg-deb --root-owner-group -Zxz -b "${tree}" "${deb}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

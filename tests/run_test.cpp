@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -77,6 +78,44 @@ TEST(run_test, display_cap_and_note) {
   const std::string note = "\n\n… (共 100001 个，仅显示前 100000 个)";
   EXPECT_TRUE(ends_with(display_text(over), "\n100000 73655" + note)) << display_text(over).substr(display_text(over).size() - 80);
   EXPECT_EQ(display_text(over).find("\n100001 "), std::string::npos);
+}
+
+// Equal texts, else where they first differ (gtest's own diff of two long
+// texts takes minutes).
+::testing::AssertionResult same_text(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  const std::size_t common = std::min(got.size(), want.size());
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(common), want.begin()).first - got.begin());
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  return ::testing::AssertionFailure() << "texts of " << got.size() << " and " << want.size()
+                                       << " bytes differ at byte " << at << ": \"" << got.substr(from, 40)
+                                       << "\" against \"" << want.substr(from, 40) << "\"";
+}
+
+TEST(run_test, spreadsheet_texts_carry_every_value) {
+  // Each text against lines built here: values alone in draw order, the same
+  // in ascending order (by counting each value), and "i<TAB>v" rows; a run
+  // past the display cap, one with negative values, and one value.
+  for (const auto& p : {params(100001, 1, 200000, true, 7), params(300, -50, 50, true), params(1, 7, 7, false)}) {
+    const auto r = run_generation(p);
+    std::string values, table;
+    std::map<std::int64_t, int> counts;
+    for (std::size_t i = 0; i < r.last_results.size(); ++i) {
+      const std::string sep = i == 0 ? "" : "\n";
+      values += sep + std::to_string(r.last_results[i]);
+      table += sep + std::to_string(i + 1) + "\t" + std::to_string(r.last_results[i]);
+      ++counts[r.last_results[i]];
+    }
+    std::string sorted;
+    for (const auto& [v, n] : counts)
+      for (int k = 0; k < n; ++k) sorted += (sorted.empty() ? "" : "\n") + std::to_string(v);
+    EXPECT_TRUE(same_text(lcg_app::values_text(r.last_results), values));
+    EXPECT_TRUE(same_text(lcg_app::sorted_values_text(r.last_results), sorted));
+    EXPECT_TRUE(same_text(lcg_app::table_text(r.last_results), table));
+  }
+  EXPECT_EQ(lcg_app::values_text({}), "");
+  EXPECT_EQ(lcg_app::table_text({}), "");
 }
 
 TEST(run_test, seeds_as_shown) {

@@ -13,7 +13,7 @@ work=$(mktemp -d)
 export XDG_CACHE_HOME=$work/xdg/cache XDG_CONFIG_HOME=$work/xdg/config XDG_DATA_HOME=$work/xdg/data
 pids=()
 # product_value KEY: that line's value in the packed product.env ($dist is
-# where scripts/windows-package left package/).
+# where scripts/pack-windows left package/).
 product_value() { sed -n "s/^$1=//p" "$dist/package/product.env"; }
 cleanup() {
   wineserver -k 2>/dev/null || true

@@ -6,7 +6,7 @@
 # version replaces the older one; a quiet uninstall removes all of it. The
 # portable zip holds the same programs and texts.
 #   wine_installer.sh DIST_DIR VERSION LINUX_LCG_RANDOM
-# DIST_DIR is where scripts/windows-package left the MSI, the zip and package/.
+# DIST_DIR is where scripts/pack-windows left the MSI, the zip and package/.
 set -euo pipefail
 dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
 msi=$dist/lcg-random-$version-x64.msi

@@ -1,4 +1,4 @@
-# Sourced by scripts/windows and the Wine tests: what a new Wine prefix needs
+# Sourced by scripts/build-windows and the Wine tests: what a new Wine prefix needs
 # before the programs are tested in it, made so that it holds on a cold
 # machine: Wine's own set-up of the prefix runs to its end first; then one
 # wineserver, kept running, serves every step of ours (a client that starts

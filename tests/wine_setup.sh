@@ -12,7 +12,7 @@
 # page by page, on a display. Every exit status is the one that the setup
 # documents.
 #   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM
-# DIST_DIR is where scripts/windows-package left the setup, the MSI and
+# DIST_DIR is where scripts/pack-windows left the setup, the MSI and
 # package/. With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a
 # picture of the wizard's components page is kept.
 set -euo pipefail

@@ -75,16 +75,38 @@ std::size_t decimal_length(std::int64_t v) {
   return lcg_random::decimal_length(magnitude) + (v < 0 ? 1 : 0);
 }
 
-}  // namespace
-
-std::string numbered_text(const std::vector<std::int64_t>& values) {
+// Lines of values, each as line(out, i, v) writes it, "\n" between them.
+template <typename Line>
+std::string joined_lines(const std::vector<std::int64_t>& values, std::size_t bytes_per_line, Line line) {
   std::string out;
-  out.reserve(values.size() * 16);
+  out.reserve(values.size() * bytes_per_line);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += '\n';
-    append_line(out, i, values[i]);
+    line(out, i, values[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::string numbered_text(const std::vector<std::int64_t>& values) { return joined_lines(values, 16, append_line); }
+
+std::string values_text(const std::vector<std::int64_t>& values) {
+  return joined_lines(values, 10, [](std::string& out, std::size_t, std::int64_t v) { append_int(out, v); });
+}
+
+std::string sorted_values_text(const std::vector<std::int64_t>& values) {
+  std::vector<std::int64_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  return values_text(sorted);
+}
+
+std::string table_text(const std::vector<std::int64_t>& values) {
+  return joined_lines(values, 16, [](std::string& out, std::size_t i, std::int64_t v) {
+    append_int(out, static_cast<std::int64_t>(i + 1));
+    out += '\t';
+    append_int(out, v);
+  });
 }
 
 ResultLines::ResultLines(const std::vector<std::int64_t>* values)

@@ -30,6 +30,15 @@ struct RunResult {
 // lines joined by "\n", no final line break. What Copy and Save hand on.
 std::string numbered_text(const std::vector<std::int64_t>& values);
 
+// The values alone, one per line in draw order: what a spreadsheet pastes as
+// one column. Lines joined by "\n", no final line break, as numbered_text.
+std::string values_text(const std::vector<std::int64_t>& values);
+// The same lines with the values in ascending order.
+std::string sorted_values_text(const std::vector<std::int64_t>& values);
+// Two columns, number and value, a tab between them ("i\tv"): what a
+// spreadsheet pastes as two columns.
+std::string table_text(const std::vector<std::int64_t>& values);
+
 // The result area's lines for a run's values: the numbered lines of the first
 // MAX_DISPLAY values and, when there are more, an empty line and the note
 // "… (共 {count} 个，仅显示前 {MAX_DISPLAY} 个)". Lines are formatted when asked
