@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "distribution_dialog.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -174,5 +176,10 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
 }
 
 #endif
+
+void Dialogs::distribution(QWidget* parent, const Distribution& d) {
+  DistributionDialog dialog(d, parent);
+  dialog.exec();
+}
 
 }  // namespace lcg_app

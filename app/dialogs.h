@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "distribution.h"
+
 QT_BEGIN_NAMESPACE
 class QWidget;
 QT_END_NAMESPACE
@@ -20,6 +22,8 @@ class Dialogs {
   // files; asks before replacing a file), opened at start: a folder and a
   // suggested file name. The chosen path, or empty when cancelled.
   virtual QString save_path(QWidget* parent, const QString& start);
+  // The distribution dialog, modal.
+  virtual void distribution(QWidget* parent, const Distribution& d);
 };
 
 }  // namespace lcg_app

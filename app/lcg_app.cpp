@@ -27,6 +27,7 @@
 #include <exception>
 #include <limits>
 
+#include "distribution.h"
 #include "entropy.h"
 #include "params.h"
 #include "run.h"
@@ -258,8 +259,38 @@ void LCGApp::_build_result() {
   txt->setObjectName(QStringLiteral("txt"));
   txt->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   txt->setLineWidth(1);
-  txt->setFont(result_font());
+  txt->set_base_font(result_font());
   txt->setAccessibleName(QStringLiteral("生成结果"));
+
+  // The run's values for spreadsheets, and their distribution: in the result
+  // area's menu, and by their keys anywhere in the window.
+  const struct {
+    const char* name;
+    QString text;
+    QKeySequence key;
+    void (LCGApp::*handler)();
+  } commands[] = {
+      {"copy_values", QStringLiteral("复制数值(每行一个)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+       &LCGApp::on_copy_values},
+      {"copy_sorted", QStringLiteral("复制数值(升序)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+       &LCGApp::on_copy_sorted},
+      {"copy_table", QStringLiteral("复制为表格(序号、数值两列)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+       &LCGApp::on_copy_table},
+      {"distribution", QStringLiteral("分布图…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
+       &LCGApp::on_distribution},
+  };
+  QList<QAction*> actions;
+  for (const auto& c : commands) {
+    auto* action = new QAction(c.text, root);
+    action->setObjectName(QString::fromLatin1(c.name));
+    action->setShortcut(c.key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, [this, handler = c.handler] { _guarded(handler); });
+    root->addAction(action);
+    actions << action;
+  }
+  txt->set_menu_actions(actions);
 
   auto* frame = new QVBoxLayout;
   frame->setContentsMargins(10, 6, 10, 6);
@@ -329,6 +360,9 @@ void LCGApp::on_generate() {
   }
   last_results = std::move(run.last_results);
   last_seed = std::move(run.last_seed);
+  _last_lo = params.lo;
+  _last_hi = params.hi;
+  _last_repeats = params.allow_dup;
   _repeat_seed = params.seed ? from_utf8(*last_seed) : QString::number(run.start_state);
   _copy_seed->setEnabled(true);
   _set_text(ResultLines(&last_results));
@@ -361,6 +395,36 @@ void LCGApp::on_save() {
   _save_dir = QFileInfo(path).absolutePath();
   _dialogs->info(root, QStringLiteral("已保存"),
                  QStringLiteral("已保存 %1 个数(带序号)到:\n%2").arg(last_results.size()).arg(path));
+}
+
+void LCGApp::_copy_to_clipboard(const std::string& text, const QString& what) {
+  // As 复制结果: Qt hands the text on with the platform's line breaks.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(from_utf8(text));
+  _dialogs->info(root, QStringLiteral("已复制"), QStringLiteral("已复制%1到剪贴板").arg(what));
+}
+
+void LCGApp::on_copy_values() {
+  if (!_has_results()) return;
+  _copy_to_clipboard(values_text(last_results), QStringLiteral(" %1 个数(仅数值)").arg(last_results.size()));
+}
+
+void LCGApp::on_copy_sorted() {
+  if (!_has_results()) return;
+  _copy_to_clipboard(sorted_values_text(last_results),
+                     QStringLiteral(" %1 个数(仅数值，升序)").arg(last_results.size()));
+}
+
+void LCGApp::on_copy_table() {
+  if (!_has_results()) return;
+  _copy_to_clipboard(table_text(last_results),
+                     QStringLiteral(" %1 行表格(序号、数值两列)").arg(last_results.size()));
+}
+
+void LCGApp::on_distribution() {
+  if (!_has_results()) return;
+  _dialogs->distribution(root, distribution(last_results, _last_lo, _last_hi, _last_repeats));
 }
 
 void LCGApp::on_clear() {

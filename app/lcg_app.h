@@ -58,6 +58,14 @@ class LCGApp : public QObject {
   void on_copy();
   void on_save();
   void on_clear();
+  // The result area's menu: the run's values for a spreadsheet, and their
+  // distribution.
+  void on_copy_values();
+  void on_copy_sorted();
+  void on_copy_table();
+  void on_distribution();
+  // Puts text on the clipboard and confirms what was copied.
+  void _copy_to_clipboard(const std::string& text, const QString& what);
 
   // True when a run's results are held; otherwise tells the user and gives false.
   bool _has_results();
@@ -76,6 +84,10 @@ class LCGApp : public QObject {
   QString _repeat_seed;
   QAction* _copy_seed = nullptr;
   QString _save_dir;  // where the save dialog opens
+  // The last run's range and mode, for its distribution.
+  std::int64_t _last_lo = 0;
+  std::int64_t _last_hi = 0;
+  bool _last_repeats = false;
 
   QLineEdit* var_count = nullptr;
   QLineEdit* var_seed = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -11,7 +12,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace lcg_app {
 
@@ -53,6 +57,82 @@ ResultView::ResultView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
+  _base_font = font();
+
+  const struct {
+    QString text;
+    QList<QKeySequence> keys;
+    void (ResultView::*slot)();
+  } zooms[] = {
+      // Ctrl+= too: on most keyboards + needs Shift, = does not.
+      {QStringLiteral("放大"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, &ResultView::zoom_in},
+      {QStringLiteral("缩小"), {QKeySequence::ZoomOut}, &ResultView::zoom_out},
+      {QStringLiteral("原始大小"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &ResultView::zoom_reset},
+  };
+  for (const auto& z : zooms) {
+    auto* action = new QAction(z.text, this);
+    action->setShortcuts(z.keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    connect(action, &QAction::triggered, this, z.slot);
+    addAction(action);
+    _zoom_actions << action;
+  }
+}
+
+void ResultView::set_base_font(const QFont& font) {
+  _base_font = font;
+  _zoom = 100;
+  setFont(font);
+  for (QAction* a : _zoom_actions) a->setEnabled(true);
+}
+
+void ResultView::set_zoom(int percent) {
+  // The nearest step.
+  const int* best = std::min_element(std::begin(ZOOM_STEPS), std::end(ZOOM_STEPS),
+                                     [percent](int a, int b) { return std::abs(a - percent) < std::abs(b - percent); });
+  if (*best == _zoom) return;
+  const double ratio = static_cast<double>(*best) / _zoom;
+  _zoom = *best;
+  if (_zoom == 100) {
+    setFont(_base_font);  // exactly the design's font, not a rescaled copy
+  } else {
+    QFont zoomed = _base_font;
+    if (_base_font.pointSizeF() > 0) {
+      zoomed.setPointSizeF(_base_font.pointSizeF() * _zoom / 100.0);
+    } else {
+      zoomed.setPixelSize(std::max(1, static_cast<int>(std::lround(_base_font.pixelSize() * _zoom / 100.0))));
+    }
+    setFont(zoomed);
+  }
+  _zoom_actions[0]->setEnabled(_zoom < ZOOM_STEPS[std::size(ZOOM_STEPS) - 1]);
+  _zoom_actions[1]->setEnabled(_zoom > ZOOM_STEPS[0]);
+  // The top line stays (the vertical position counts lines); the horizontal
+  // position keeps its share of the text.
+  QScrollBar* h = horizontalScrollBar();
+  h->setValue(static_cast<int>(std::lround(h->value() * ratio)));
+  viewport()->update();
+}
+
+void ResultView::zoom_in() {
+  const int* next = std::upper_bound(std::begin(ZOOM_STEPS), std::end(ZOOM_STEPS), _zoom);
+  if (next != std::end(ZOOM_STEPS)) set_zoom(*next);
+}
+
+void ResultView::zoom_out() {
+  const int* at = std::lower_bound(std::begin(ZOOM_STEPS), std::end(ZOOM_STEPS), _zoom);
+  if (at != std::begin(ZOOM_STEPS)) set_zoom(*(at - 1));
+}
+
+void ResultView::zoom_reset() { set_zoom(100); }
+
+void ResultView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(event);
+  // One step per notch (120); finer wheels add up to a notch first.
+  _wheel_zoom += event->angleDelta().y();
+  for (; _wheel_zoom >= 120; _wheel_zoom -= 120) zoom_in();
+  for (; _wheel_zoom <= -120; _wheel_zoom += 120) zoom_out();
+  event->accept();
 }
 
 void ResultView::set_lines(ResultLines lines) {
@@ -279,9 +359,20 @@ void ResultView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ResultView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
+  // The keys shown are the ones keyPressEvent handles.
   QAction* copy_action = menu.addAction(QStringLiteral("复制"), this, [this] { copy(); });
+  copy_action->setShortcut(QKeySequence::Copy);
   copy_action->setEnabled(_has_selection());
-  menu.addAction(QStringLiteral("全选"), this, [this] { select_all(); })->setEnabled(_lines.size() > 0);
+  QAction* all_action = menu.addAction(QStringLiteral("全选"), this, [this] { select_all(); });
+  all_action->setShortcut(QKeySequence::SelectAll);
+  all_action->setEnabled(_lines.size() > 0);
+  for (QAction* a : {copy_action, all_action}) a->setShortcutVisibleInContextMenu(true);
+  if (!_menu_actions.isEmpty()) {
+    menu.addSeparator();
+    menu.addActions(_menu_actions);
+  }
+  menu.addSeparator();
+  menu.addActions(_zoom_actions);
   menu.exec(event->globalPos());
 }
 

@@ -5,10 +5,16 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
 #include "run.h"
+
+QT_BEGIN_NAMESPACE
+class QAction;
+QT_END_NAMESPACE
 
 namespace lcg_app {
 
@@ -32,6 +38,23 @@ class ResultView : public QAbstractScrollArea {
   // Puts the selection on the clipboard (nothing when it is empty).
   void copy() const;
 
+  // The font at 100 %, which the zoom scales; sets the zoom to 100 %.
+  void set_base_font(const QFont& font);
+  // The zoom in percent, one of ZOOM_STEPS. Changing it keeps the top line.
+  int zoom() const { return _zoom; }
+  void set_zoom(int percent);  // the nearest step
+  void zoom_in();              // the next step up, up to 400 %
+  void zoom_out();             // the next step down, down to 50 %
+  void zoom_reset();           // the base font itself
+  static constexpr int ZOOM_STEPS[] = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+  // Pixels from one painted line to the next.
+  int line_height() const { return fontMetrics().lineSpacing(); }
+
+  // Commands that the context menu lists after 复制 and 全选.
+  void set_menu_actions(QList<QAction*> actions) { _menu_actions = std::move(actions); }
+  // 放大, 缩小, 原始大小: their shortcuts work while the area has focus.
+  QList<QAction*> zoom_actions() const { return _zoom_actions; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +65,7 @@ class ResultView : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
@@ -59,6 +83,11 @@ class ResultView : public QAbstractScrollArea {
   bool _has_selection() const { return _anchor != _cursor; }
 
   ResultLines _lines;
+  QFont _base_font;
+  int _zoom = 100;
+  int _wheel_zoom = 0;  // wheel angle not yet turned into a zoom step
+  QList<QAction*> _menu_actions;
+  QList<QAction*> _zoom_actions;
   Pos _anchor;
   Pos _cursor;
   bool _dragging = false;

@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -36,6 +38,7 @@
 #include <unistd.h>
 #endif
 
+#include "distribution_dialog.h"
 #include "entropy.h"
 #include "quote.h"
 #include "lcg_app.h"
@@ -49,12 +52,17 @@ class RecordingDialogs : public lcg_app::Dialogs {
   };
   void error(QWidget*, const QString& title, const QString& text) override { shown.push_back({"error", title, text}); }
   void info(QWidget*, const QString& title, const QString& text) override { shown.push_back({"info", title, text}); }
+  void distribution(QWidget*, const lcg_app::Distribution& d) override {
+    shown.push_back({"distribution", "", ""});
+    distributions.push_back(d);
+  }
   QString save_path(QWidget*, const QString& start) override {
     ++save_asked;
     save_start = start;
     return next_path;
   }
   std::vector<Shown> shown;
+  std::vector<lcg_app::Distribution> distributions;
   QString next_path;
   QString save_start;
   int save_asked = 0;
@@ -189,6 +197,218 @@ TEST_F(window_test, copy) {
   EXPECT_EQ(last_dialog().kind, "info");
   EXPECT_EQ(last_dialog().title, "已复制");
   EXPECT_EQ(last_dialog().text, "已复制 100 个数(带序号)到剪贴板");
+}
+
+TEST_F(window_test, copies_for_spreadsheets_carry_every_value) {
+  // A run past the display cap; each text against one built here from the
+  // run's values. Keys anywhere in the window, the status line untouched.
+  entry("var_count")->setText("100001");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("200000");
+  child<QCheckBox>("var_allow_dup")->setChecked(true);
+  click("generate");
+  ASSERT_EQ(app->last_results.size(), 100001u);
+  const QString status_after_run = status();
+  QStringList values, table;
+  for (std::size_t i = 0; i < app->last_results.size(); ++i) {
+    values << QString::number(app->last_results[i]);
+    table << QString::number(i + 1) + QLatin1Char('\t') + QString::number(app->last_results[i]);
+  }
+  std::vector<std::int64_t> ascending = app->last_results;
+  std::stable_sort(ascending.begin(), ascending.end());
+  QStringList sorted;
+  for (const std::int64_t v : ascending) sorted << QString::number(v);
+  const struct {
+    Qt::Key key;
+    QString text;
+    QString confirmation;
+  } copies[] = {
+      {Qt::Key_C, values.join('\n'), "已复制 100001 个数(仅数值)到剪贴板"},
+      {Qt::Key_A, sorted.join('\n'), "已复制 100001 个数(仅数值，升序)到剪贴板"},
+      {Qt::Key_T, table.join('\n'), "已复制 100001 行表格(序号、数值两列)到剪贴板"},
+  };
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  for (const auto& c : copies) {
+    for (QWidget* focus : {static_cast<QWidget*>(view()), static_cast<QWidget*>(entry("var_count"))}) {
+      QGuiApplication::clipboard()->clear();
+      focus->setFocus();
+      QTest::keyClick(focus, c.key, Qt::ControlModifier | Qt::ShiftModifier);
+      EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.text) << c.confirmation.toStdString();
+      EXPECT_EQ(last_dialog().title, "已复制");
+      EXPECT_EQ(last_dialog().text, c.confirmation);
+      EXPECT_EQ(status(), status_after_run);
+    }
+  }
+  // After Clear, as 复制结果: the hint, and the clipboard as it was.
+  click("clear");
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  for (const char* name : {"copy_values", "copy_sorted", "copy_table", "distribution"}) {
+    dialogs.shown.clear();
+    root->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+    EXPECT_EQ(last_dialog().title, "提示") << name;
+    EXPECT_EQ(last_dialog().text, "尚无生成结果") << name;
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before") << name;
+  }
+  EXPECT_TRUE(dialogs.distributions.empty());
+}
+
+TEST_F(window_test, context_menu_lists_the_commands_with_their_keys) {
+  click("generate");
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  QStringList items;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* a : menu->actions())
+      items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), view()->viewport()->mapToGlobal(QPoint(20, 20)));
+  QApplication::sendEvent(view()->viewport(), &event);
+  EXPECT_EQ(items.join(QLatin1Char('\n')),
+            "复制|Ctrl+C\n全选|Ctrl+A\n-\n"
+            "复制数值(每行一个)|Ctrl+Shift+C\n复制数值(升序)|Ctrl+Shift+A\n"
+            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n分布图…|Ctrl+Shift+D\n-\n"
+            "放大|Ctrl++\n缩小|Ctrl+-\n原始大小|Ctrl+0");
+}
+
+// The distance between the first inked rows of the first two painted lines.
+int painted_line_height(lcg_app::ResultView* v) {
+  const QImage image = v->viewport()->grab().toImage();
+  const QRgb background = v->palette().color(QPalette::Base).rgb();
+  std::vector<bool> ink(static_cast<std::size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width() / 2 && !ink[static_cast<std::size_t>(y)]; ++x)
+      ink[static_cast<std::size_t>(y)] = image.pixel(x, y) != background;
+  int first = -1, second = -1;
+  for (int y = 1; y < image.height(); ++y) {
+    if (ink[static_cast<std::size_t>(y)] && !ink[static_cast<std::size_t>(y - 1)]) {
+      (first < 0 ? first : second) = y;
+      if (second >= 0) break;
+    }
+  }
+  return second < 0 ? -1 : static_cast<int>(std::lround((second - first) / image.devicePixelRatio()));
+}
+
+TEST_F(window_test, zoom_of_the_result_area) {
+  click("generate");
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  lcg_app::ResultView* v = view();
+  v->setFocus();
+  const QFont base = v->font();
+  const double points = base.pointSizeF();
+  ASSERT_GT(points, 0);
+  EXPECT_EQ(painted_line_height(v), v->line_height());
+  const int base_height = v->line_height();
+  v->verticalScrollBar()->setValue(40);
+
+  // Keys step up to 400 % and stop; the lines, their painting and the scroll
+  // range follow; the top line stays.
+  const int steps_up[] = {110, 125, 150, 175, 200, 250, 300, 400, 400};
+  for (const int want : steps_up) {
+    QTest::keyClick(v, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(v->zoom(), want);
+  }
+  EXPECT_DOUBLE_EQ(v->font().pointSizeF(), points * 4);
+  EXPECT_GE(v->line_height(), 3 * base_height);
+  EXPECT_EQ(painted_line_height(v), v->line_height());
+  EXPECT_EQ(v->verticalScrollBar()->value(), 40);
+  EXPECT_EQ(v->verticalScrollBar()->pageStep(), std::max(1, (v->viewport()->height() - 4) / v->line_height()));
+
+  QTest::keyClick(v, Qt::Key_0, Qt::ControlModifier);
+  EXPECT_EQ(v->zoom(), 100);
+  EXPECT_EQ(v->font(), base);  // the design's font exactly
+  EXPECT_EQ(v->line_height(), base_height);
+
+  // Ctrl+= as Ctrl++, Ctrl+- down to 50 %, the wheel with Ctrl a step a notch.
+  QTest::keyClick(v, Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_EQ(v->zoom(), 110);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(v, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_EQ(v->zoom(), 50);
+  EXPECT_DOUBLE_EQ(v->font().pointSizeF(), points / 2);
+  EXPECT_EQ(painted_line_height(v), v->line_height());
+  const QPoint at = v->viewport()->rect().center();
+  const auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+    QWheelEvent e(at, v->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->viewport(), &e);
+  };
+  wheel(240, Qt::ControlModifier);
+  EXPECT_EQ(v->zoom(), 75);
+  wheel(60, Qt::ControlModifier);  // half a notch: nothing yet
+  EXPECT_EQ(v->zoom(), 75);
+  wheel(60, Qt::ControlModifier);
+  EXPECT_EQ(v->zoom(), 80);
+  const int top = v->verticalScrollBar()->value();
+  wheel(-120, Qt::NoModifier);  // without Ctrl the wheel scrolls (down)
+  EXPECT_EQ(v->zoom(), 80);
+  EXPECT_GT(v->verticalScrollBar()->value(), top);
+}
+
+TEST_F(window_test, distribution_of_the_last_run) {
+  entry("var_count")->setText("1000");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("100");
+  child<QCheckBox>("var_allow_dup")->setChecked(true);
+  click("generate");
+  // Fields changed after the run do not change its distribution.
+  entry("var_hi")->setText("5000");
+  child<QCheckBox>("var_allow_dup")->setChecked(false);
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  QTest::keyClick(entry("var_count"), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(dialogs.distributions.size(), 1u);
+  const lcg_app::Distribution& d = dialogs.distributions[0];
+  EXPECT_EQ(d.lo, 1);
+  EXPECT_EQ(d.hi, 100);
+  EXPECT_TRUE(d.repeats);
+  EXPECT_EQ(d.values, 1000);
+  EXPECT_EQ(d.bins.size(), 50u);
+  std::int64_t total = 0;
+  for (const auto& b : d.bins) total += b.count;
+  EXPECT_EQ(total, 1000);
+}
+
+TEST(distribution_dialog_test, bars_stand_where_the_counts_say) {
+  // Values only in the first and the last of ten bins: bars there, and none
+  // over the bins between; the expected line crosses every bin.
+  std::vector<std::int64_t> values(30, 3);
+  for (int i = 0; i < 20; ++i) values.push_back(100);
+  lcg_app::DistributionDialog dialog(lcg_app::distribution(values, 1, 100, true));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  lcg_app::HistogramChart* chart = dialog.chart();
+  ASSERT_EQ(chart->distribution().bins.size(), 10u);
+  const QImage image = chart->picture();
+  const qreal ratio = image.devicePixelRatio();
+  const auto pixel = [&](QPointF p) { return QColor(image.pixel((p * ratio).toPoint())); };
+  const QColor bar(70, 130, 180);
+  EXPECT_EQ(pixel(chart->bar_rect(0).center()), bar);
+  EXPECT_EQ(pixel(chart->bar_rect(9).center()), bar);
+  EXPECT_GT(chart->bar_rect(0).height(), chart->bar_rect(9).height() * 1.4);  // 30 against 20
+  const QRectF plot = chart->plot_rect();
+  // The bars split the plot's width by the bins' integers: the first starts
+  // at its left edge, the last ends (but for the gap) at its right.
+  EXPECT_DOUBLE_EQ(chart->bar_rect(0).left(), plot.left());
+  EXPECT_NEAR(chart->bar_rect(9).right(), plot.right(), 1.01);
+  EXPECT_NEAR(chart->bar_rect(5).left(), plot.left() + plot.width() / 2, 0.01);
+  for (std::size_t i = 1; i < 9; ++i) {
+    EXPECT_EQ(chart->bar_rect(i).height(), 0) << i;
+    const QRectF column(chart->bar_rect(i).left(), plot.top(), chart->bar_rect(i).width(), plot.height());
+    EXPECT_NE(pixel(QPointF(column.center().x(), plot.bottom() - 3)), bar) << i;
+  }
+  EXPECT_EQ(dialog.summary()->text().toStdString(),
+            lcg_app::distribution_summary(chart->distribution()));
+
+  // 复制图片: the picture, at the screen's pixel density.
+  QGuiApplication::clipboard()->clear();
+  dialog.findChild<QPushButton*>(QStringLiteral("copy_picture"))->click();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), (QSizeF(chart->size()) * chart->devicePixelRatioF()).toSize());
+  EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("copied"))->text(), "已复制图片到剪贴板");
 }
 
 TEST_F(window_test, a_queued_click_runs_inside_copy) {
@@ -672,6 +892,98 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
 #else
   (void)after_first_big;
 #endif
+}
+
+// Every visible widget in w lies within its parent, no two visible siblings
+// overlap, and labels, buttons, check boxes and entries are at least as large
+// as their text asks: nothing clipped at this screen scale.
+void expect_laid_out(QWidget* w, const std::string& where) {
+  const QList<QWidget*> children = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  std::vector<QWidget*> shown;
+  for (QWidget* c : children)
+    if (c->isVisible() && !c->isWindow()) shown.push_back(c);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    QWidget* c = shown[i];
+    const std::string name = where + "/" + (c->objectName().isEmpty() ? c->metaObject()->className() : c->objectName().toStdString());
+    EXPECT_TRUE(w->rect().contains(c->geometry())) << name << " lies outside its parent";
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(c->geometry().intersects(shown[j]->geometry()))
+          << name << " overlaps " << shown[j]->metaObject()->className() << " " << shown[j]->objectName().toStdString();
+    auto* label = qobject_cast<QLabel*>(c);
+    if (label != nullptr && label->objectName() != QLatin1String("var_status")) {  // the status line elides
+      if (label->wordWrap()) {
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+      } else {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+        EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+      }
+    }
+    if (qobject_cast<QPushButton*>(c) || qobject_cast<QCheckBox*>(c) || qobject_cast<QLineEdit*>(c)) {
+      EXPECT_GE(c->width(), c->minimumSizeHint().width()) << name;
+      EXPECT_GE(c->height(), c->sizeHint().height()) << name;
+    }
+    expect_laid_out(c, name);
+  }
+}
+
+// Saves w's picture as NAME-SCALE.png into LCG_SCREENSHOT_DIR, when set.
+void screenshot(QWidget* w, const char* name) {
+  const QString dir = qEnvironmentVariable("LCG_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  const QString file = QStringLiteral("%1/%2-%3.png").arg(dir, QString::fromLatin1(name)).arg(std::lround(w->devicePixelRatioF() * 100));
+  EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+}
+
+// Run also at QT_SCALE_FACTOR 1.5 and 2 (see the CTest entries).
+TEST(window_layout_test, window_and_dialogs_whole_at_this_scale) {
+  std::printf("device pixel ratio %.2f\n", qApp->devicePixelRatio());
+  QWidget root;
+  lcg_app::LCGApp app(&root);  // the real dialogs
+  root.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+  root.findChild<QPushButton*>("generate")->click();
+  expect_laid_out(&root, "window");
+  screenshot(&root, "window");
+  // At the smallest size too.
+  root.resize(root.minimumSize());
+  QApplication::processEvents();
+  expect_laid_out(&root, "window at its smallest");
+
+  // The zoomed result area: sharp text needs no layout, only the picture.
+  auto* view = root.findChild<lcg_app::ResultView*>("txt");
+  root.resize(680, 560);
+  view->set_zoom(200);
+  screenshot(&root, "window-zoom200");
+  view->zoom_reset();
+
+  // The distribution dialog (opened from the window, closed from a timer).
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<lcg_app::DistributionDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    expect_laid_out(dialog, "distribution");
+    screenshot(dialog, "distribution");
+    dialog->resize(dialog->minimumSizeHint());
+    QApplication::processEvents();
+    expect_laid_out(dialog, "distribution at its smallest");
+    dialog->accept();
+  });
+  root.findChild<QAction*>("distribution")->trigger();
+  EXPECT_TRUE(seen);
+
+  // An information box.
+  seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    expect_laid_out(box, "message");
+    screenshot(box, "copied");
+    box->buttons().front()->click();
+  });
+  root.findChild<QAction*>("copy_table")->trigger();
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -93,24 +93,45 @@ reg_import() {
   WINEPREFIX=$prefix wine_step wine regedit /S 'C:\windows\temp\lcg-settings.reg' || return
   rm -f "$reg"
   # Read back: an import that stopped half-way fails here, by name.
+  local replacements links
+  replacements=$(reg_key "$prefix" 'HKCU\Software\Wine\Fonts\Replacements') || return
+  links=$(reg_key "$prefix" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink') || return
   for pair in "${font_replacements[@]}"; do
-    reg_has "$prefix" 'HKCU\Software\Wine\Fonts\Replacements' "${pair%%=*}" "${pair#*=}" || return
+    reg_has "$prefix" 'HKCU\Software\Wine\Fonts\Replacements' "$replacements" "${pair%%=*}" "${pair#*=}" || return
   done
   for face in "${font_links[@]}"; do
-    reg_has "$prefix" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' "$face" "$font_link" || return
+    reg_has "$prefix" 'HKLM\...\FontLink\SystemLink' "$links" "$face" "$font_link" || return
   done
 }
 
-# reg_has PREFIX KEY NAME TEXT: the value NAME of KEY holds TEXT, or fails
-# saying which value is wrong.
+# reg_key PREFIX KEY: prints KEY's values as "reg query" lists them. A query
+# that fails (a Wine client can fail to start on a loaded machine, printing
+# nothing) is tried up to three times, each failure said; a key without the
+# value is not such a failure, reg_has reports it.
+reg_key() {
+  local out status try
+  for try in 1 2 3; do
+    status=0
+    out=$(WINEPREFIX=$1 wine reg query "$2" </dev/null 2>>"$(WINEPREFIX=$1 wine_log)") || status=$?
+    out=$(tr -d '\r' <<<"$out")
+    if [ $status -eq 0 ] && grep -qiF -- "${2#*\\}" <<<"$out"; then
+      printf '%s\n' "$out"
+      return 0
+    fi
+    echo "reading $2 in $1 failed (try $try, status $status, $(wc -l <<<"$out") lines of output)" >&2
+  done
+  return 1
+}
+
+# reg_has PREFIX KEY KEY_TEXT NAME TEXT: the value NAME in KEY_TEXT (reg_key's
+# output for KEY) holds TEXT, or fails saying which value is wrong.
 reg_has() {
   local got
-  got=$(WINEPREFIX=$1 wine reg query "$2" /v "$3" </dev/null 2>>"$(WINEPREFIX=$1 wine_log)" | tr -d '\r' |
-        sed -n "s/^    $3    REG_[A-Z_]*    //p") || true
+  got=$(sed -n "s/^    $4    REG_[A-Z_]*    //p" <<<"$3")
   case $got in
-    *"$4"*) return 0 ;;
+    *"$5"*) return 0 ;;
   esac
-  echo "the Wine prefix $1 lacks $2\\$3 = '$4' (it holds '$got')" >&2
+  echo "the Wine prefix $1 lacks $2\\$4 = '$5' (it holds '$got')" >&2
   return 1
 }
 
