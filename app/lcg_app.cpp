@@ -351,12 +351,22 @@ void LCGApp::on_generate() {
   }
   RunResult run;
   try {
-    run = run_generation(params);
+    // The values go into the last run's memory: drawing again and again
+    // touches no fresh pages and holds one run's values at a time.
+    run = run_generation(params, &last_results);
   } catch (const lcg_random::EntropyError& e) {
-    // Nothing of the last run has changed.
+    // Nothing of the last run has changed: its memory is taken only after
+    // the seed.
     _dialogs->error(root, QStringLiteral("生成失败"),
                     QStringLiteral("无法从系统熵源取得种子:\n") + QString::fromUtf8(e.what()));
     return;
+  } catch (...) {
+    // Memory ran out while drawing into the last run's memory: that run is
+    // gone, so nothing of it stays on show (the error follows).
+    last_results.clear();
+    _set_text(ResultLines());
+    _set_status(QStringLiteral("已清空"));
+    throw;
   }
   last_results = std::move(run.last_results);
   last_seed = std::move(run.last_seed);

@@ -107,4 +107,27 @@ void DistinctSet::_grow() {
   std::free(old);
 }
 
+std::size_t DistinctSet::insert_new(const std::int64_t* in, std::size_t n, std::int64_t* out, std::size_t room,
+                                    std::size_t* copied) {
+  std::size_t taken = 0, kept = 0;
+  if (_bits != nullptr) {
+    for (; taken < n && kept < room; ++taken) {
+      const std::int64_t v = in[taken];
+      const std::uint64_t i = static_cast<std::uint64_t>(v) - _lo;
+      std::uint64_t& word = _bits[i / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+      const std::uint64_t before = word;
+      word = before | bit;
+      out[kept] = v;  // kept < room: a slot of out; it stays only when v is new
+      kept += (before & bit) == 0;
+    }
+    _size += kept;
+  } else {
+    for (; taken < n && kept < room; ++taken)
+      if (_insert_hashed(static_cast<std::uint64_t>(in[taken]) - _lo)) out[kept++] = in[taken];
+  }
+  *copied = kept;
+  return taken;
+}
+
 }  // namespace lcg_random

@@ -35,6 +35,14 @@ class DistinctSet {
     return _insert_hashed(i);
   }
 
+  // Inserts in[0], in[1], ... in order, copying each value not held before
+  // to out, until n values are taken or room values copied. Returns how many
+  // values were taken; *copied receives how many were copied. For narrow
+  // ranges without a branch on the outcome: whether a drawn value is new is
+  // as good as random, and a mispredicted branch costs more than a store.
+  std::size_t insert_new(const std::int64_t* in, std::size_t n, std::int64_t* out, std::size_t room,
+                         std::size_t* copied);
+
   // The number of distinct values inserted.
   std::size_t size() const { return _size; }
 

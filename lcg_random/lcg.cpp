@@ -44,10 +44,15 @@ std::int64_t LCG::value_at(std::uint64_t state, std::int64_t lo, std::int64_t hi
 
 std::vector<std::int64_t> LCG::next_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {
   std::vector<std::int64_t> out;
-  if (count <= 0) return out;
+  next_batch(count, lo, hi, out);
+  return out;
+}
+
+void LCG::next_batch(std::int64_t count, std::int64_t lo, std::int64_t hi, std::vector<std::int64_t>& out) {
+  out.clear();
+  if (count <= 0) return;
   out.resize(static_cast<std::size_t>(count));
   fill(out.data(), out.size(), lo, hi);
-  return out;
 }
 
 namespace {
@@ -124,14 +129,20 @@ void LCG::_check_unique(std::int64_t count, std::int64_t lo, std::int64_t hi) {
 
 std::vector<std::int64_t> LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi) {
   std::vector<std::int64_t> out;
-  if (count <= 0) return out;
-  _check_unique(count, lo, hi);  // before reserving room for an impossible count
-  out.reserve(static_cast<std::size_t>(count));
-  for_each_unique(count, lo, hi, [&out](std::int64_t v) {
-    out.push_back(v);
+  next_unique_batch(count, lo, hi, out);
+  return out;
+}
+
+void LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi, std::vector<std::int64_t>& out) {
+  out.clear();
+  if (count <= 0) return;
+  _check_unique(count, lo, hi);  // before making room for an impossible count
+  out.resize(static_cast<std::size_t>(count));
+  std::int64_t* next = out.data();
+  for_each_unique(count, lo, hi, [&next](const std::int64_t* values, std::size_t n) {
+    next = std::copy(values, values + n, next);
     return true;
   });
-  return out;
 }
 
 void LCG::discard(std::uint64_t n) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -74,9 +75,14 @@ class LCG {
   std::vector<std::int64_t> next_unique_batch(std::int64_t count, std::int64_t lo = 1,
                                               std::int64_t hi = RANGE_HI);
 
-  // The same draw, handing each new value to sink(v) as it is found; the one
-  // loop behind every no-repeat batch. sink returns false to stop the draw
-  // early (a failed write, say).
+  // next_batch and next_unique_batch into out, whose storage they reuse: a
+  // window that draws again and again touches no fresh memory for it.
+  void next_batch(std::int64_t count, std::int64_t lo, std::int64_t hi, std::vector<std::int64_t>& out);
+  void next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi, std::vector<std::int64_t>& out);
+
+  // The same draw, handing the new values on a block at a time, in order,
+  // to sink(values, n); the one loop behind every no-repeat batch. sink
+  // returns false to stop the draw early (a failed write, say).
   template <typename Sink>
   void for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, Sink&& sink);
 
@@ -111,21 +117,19 @@ void LCG::for_each_unique(std::int64_t count, std::int64_t lo, std::int64_t hi, 
   DistinctSet seen(lo, hi);
   constexpr std::size_t BLOCK = 1024;
   std::int64_t drawn[BLOCK];
+  std::int64_t fresh[BLOCK];
   for (std::int64_t found = 0; found < count;) {
     const std::uint64_t before = _x;
     fill(drawn, BLOCK, lo, hi);
-    std::size_t used = 0;
-    while (used < BLOCK && found < count) {
-      const std::int64_t v = drawn[used++];
-      if (seen.insert(v)) {
-        if (!sink(v)) return;
-        ++found;
-      }
-    }
+    const auto room = static_cast<std::size_t>(std::min<std::int64_t>(BLOCK, count - found));
+    std::size_t kept = 0;
+    const std::size_t used = seen.insert_new(drawn, BLOCK, fresh, room, &kept);
     if (used < BLOCK) {
       _x = before;
       discard(used);
     }
+    if (kept > 0 && !sink(static_cast<const std::int64_t*>(fresh), kept)) return;
+    found += static_cast<std::int64_t>(kept);
   }
 }
 

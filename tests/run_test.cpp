@@ -142,6 +142,23 @@ TEST(run_test, entropy_failure_propagates) {
   lcg_random::set_entropy_reader(nullptr);
 }
 
+TEST(run_test, a_run_reuses_the_last_runs_memory) {
+  // Each run into the storage of a larger one: its memory, none of its values.
+  for (const bool dup : {false, true}) {
+    std::vector<std::int64_t> storage = run_generation(params(1000, 1, 5000, dup, 3)).last_results;
+    const std::int64_t* memory = storage.data();
+    const auto r = run_generation(params(5, 1, 10, dup), &storage);
+    EXPECT_EQ(r.last_results, run_generation(params(5, 1, 10, dup)).last_results);
+    EXPECT_EQ(r.last_results.data(), memory);
+  }
+  // An entropy failure comes before the storage is taken.
+  std::vector<std::int64_t> storage = {1, 2, 3};
+  lcg_random::set_entropy_reader(failing_reader);
+  EXPECT_THROW(run_generation(params(5, 1, 10, false, std::nullopt), &storage), lcg_random::EntropyError);
+  lcg_random::set_entropy_reader(nullptr);
+  EXPECT_EQ(storage, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
 TEST(run_test, whole_range_without_repeats) {
   // Every value of a range is produced within one period: the loop ends.
   const auto r = run_generation(params(1000, 1, 1000, false, 12345));

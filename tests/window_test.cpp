@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -274,13 +275,15 @@ TEST_F(window_test, context_menu_lists_the_commands_with_their_keys) {
             "放大|Ctrl++\n缩小|Ctrl+-\n原始大小|Ctrl+0");
 }
 
-// The distance between the first inked rows of the first two painted lines.
+// The distance between the first inked rows of the first two painted lines
+// (within the frame that a focused view draws along its edges).
 int painted_line_height(lcg_app::ResultView* v) {
   const QImage image = v->viewport()->grab().toImage();
   const QRgb background = v->palette().color(QPalette::Base).rgb();
+  const int edge = static_cast<int>(std::ceil(3 * image.devicePixelRatio()));
   std::vector<bool> ink(static_cast<std::size_t>(image.height()));
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width() / 2 && !ink[static_cast<std::size_t>(y)]; ++x)
+  for (int y = edge; y < image.height() - edge; ++y)
+    for (int x = edge; x < image.width() / 2 && !ink[static_cast<std::size_t>(y)]; ++x)
       ink[static_cast<std::size_t>(y)] = image.pixel(x, y) != background;
   int first = -1, second = -1;
   for (int y = 1; y < image.height(); ++y) {

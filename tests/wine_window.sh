@@ -5,7 +5,8 @@
 # Ctrl+S saves them through the system's save dialog as UTF-8 with CR LF line
 # ends. The reference is the Linux command-line program's output for the
 # window's default run. Then the window's layout tests run on the Windows
-# platform at 100%, 150% and 200% scaling (96, 144 and 192 DPI).
+# platform at 100%, 150% and 200% scaling (96, 144 and 192 DPI), with the
+# window's dialogs (LCG_SCREENSHOT_DIR, a Windows path, keeps their pictures).
 #   wine_window.sh LCG_APP_EXE LINUX_LCG_RANDOM WINDOW_TEST_EXE
 # With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a picture of
 # the window after the run is kept.
@@ -89,7 +90,7 @@ echo "the registry's HKCU\Software\QtProject is as before the save"
 # The layout at the Windows platform's scalings, in its own fonts.
 for dpi in 96 144 192; do
   set_dpi "$dpi"
-  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*:window_platform_test.*' </dev/null >"$work/layout.log" 2>&1; then
+  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*:window_platform_test.*:window_layout_test.*' </dev/null >"$work/layout.log" 2>&1; then
     cat "$work/layout.log"
     set_dpi 96
     fail "layout at $dpi DPI"

@@ -20,9 +20,19 @@ void append_int(std::string& out, std::int64_t v) {
 }  // namespace
 
 std::vector<std::int64_t> draw_values(const GenerateParams& p, lcg_random::LCG& gen) {
+  std::vector<std::int64_t> out;
+  draw_values(p, gen, out);
+  return out;
+}
+
+void draw_values(const GenerateParams& p, lcg_random::LCG& gen, std::vector<std::int64_t>& out) {
   // The parameters keep count <= hi - lo + 1 <= GLOBAL_HI, within what one
   // period yields, so the no-repeat draw ends.
-  return p.allow_dup ? gen.next_batch(p.count, p.lo, p.hi) : gen.next_unique_batch(p.count, p.lo, p.hi);
+  if (p.allow_dup) {
+    gen.next_batch(p.count, p.lo, p.hi, out);
+  } else {
+    gen.next_unique_batch(p.count, p.lo, p.hi, out);
+  }
 }
 
 std::vector<std::int64_t> draw_values(const GenerateParams& p) {
@@ -36,11 +46,13 @@ std::string format_ms(double seconds) {
   return std::string(buf, r.ptr);
 }
 
-RunResult run_generation(const GenerateParams& p) {
+RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage) {
   const auto t0 = std::chrono::steady_clock::now();
   lcg_random::LCG gen = p.seed ? lcg_random::LCG(*p.seed) : lcg_random::LCG();
   const std::uint64_t start_state = gen.x();
-  std::vector<std::int64_t> values = draw_values(p, gen);
+  std::vector<std::int64_t> values;
+  if (storage != nullptr) values = std::move(*storage);
+  draw_values(p, gen, values);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0;
 
   RunResult r;

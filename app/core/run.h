@@ -72,6 +72,8 @@ class ResultLines {
 // otherwise the generator's no-repeat draw (count distinct values, in
 // first-drawn order).
 std::vector<std::int64_t> draw_values(const GenerateParams& p, lcg_random::LCG& gen);
+// The same into out, whose storage it reuses.
+void draw_values(const GenerateParams& p, lcg_random::LCG& gen, std::vector<std::int64_t>& out);
 
 // The same from a fresh generator with the run's seed. Throws
 // lcg_random::EntropyError, before anything is drawn, when the seed is absent
@@ -79,7 +81,9 @@ std::vector<std::int64_t> draw_values(const GenerateParams& p, lcg_random::LCG& 
 std::vector<std::int64_t> draw_values(const GenerateParams& p);
 
 // Runs the whole stage: times construction and drawing, then builds the texts.
-RunResult run_generation(const GenerateParams& p);
+// With storage, the values go into its memory (the last run's, say), taken
+// only once the generator has its seed: an entropy failure leaves it whole.
+RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage = nullptr);
 
 // elapsed seconds as milliseconds with exactly two decimals, rounded
 // correctly from the double (ties to even).

@@ -65,13 +65,10 @@ bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
     // The window's no-repeat loop, its values handed on a block at a time;
     // a failed write leaves the rest undrawn.
     bool ok = true;
-    std::size_t held = 0;
-    gen.for_each_unique(o.count, o.lo, o.hi, [&](std::int64_t v) {
-      values[held++] = v;
-      if (held == BLOCK) ok = writer.put(values, held, range), held = 0;
-      return ok;
+    gen.for_each_unique(o.count, o.lo, o.hi, [&](const std::int64_t* fresh, std::size_t n) {
+      return ok = writer.put(fresh, n, range);
     });
-    return ok && writer.put(values, held, range);
+    return ok;
   }
   for (std::int64_t done = 0; done < o.count;) {
     const std::int64_t n = std::min(BLOCK, o.count - done);
