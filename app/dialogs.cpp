@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "distribution_dialog.h"
+#include "lcg_app.h"
 
 #include <algorithm>
 
@@ -158,6 +159,9 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
 #else
 
 QString Dialogs::save_path(QWidget* parent, const QString& start) {
+  // Qt's file dialog is the one part of Qt that keeps settings (its history
+  // and last folder); from its first opening on they stay in the process.
+  static const auto settings = keep_settings_in_process();
   QFileDialog dialog(parent);
   const QFileInfo where(start);
   dialog.setDirectory(where.absolutePath());

@@ -110,9 +110,10 @@ void install_chinese_translations(QApplication& app);
 // Qt's own widgets keep state in QSettings: the file dialog its history and
 // last folder, in ~/.config/QtProject.conf on Linux. The window keeps nothing
 // past its process, so from this call on the process's settings go to an INI
-// file in a temporary folder, removed with the returned object. (Windows'
-// registry is not redirected: there the window saves through Windows' own
-// dialog, not Qt's, so nothing is written.)
+// file in a temporary folder, removed with the returned object. The save
+// dialog calls it before Qt's file dialog first opens. (Windows' registry is
+// not redirected: there the window saves through Windows' own dialog, not
+// Qt's, so nothing is written.)
 std::unique_ptr<QTemporaryDir> keep_settings_in_process();
 
 }  // namespace lcg_app

@@ -29,7 +29,6 @@ class IconOnFirstExpose : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const auto settings = lcg_app::keep_settings_in_process();
   QGuiApplication::setDesktopFileName(QStringLiteral("lcg-random"));
   lcg_app::install_chinese_translations(app);
   QWidget root;

@@ -105,10 +105,12 @@ namespace {
 
 // Per value, each path: fill's lanes (against next_int's one step at a time
 // above), and the batch writer's lines shape by shape
-// (to /dev/null). Argument 0 is the portable path, 1 the AVX-512 path
+// (to /dev/null). Argument 0 is the portable path, 1 the AVX-512 path, 2 the
+// AVX2 path (fill only)
 // (skipped where the processor has none).
 bool choose(benchmark::State& state) {
-  const auto isa = state.range(0) == 0 ? lcg_random::Isa::portable : lcg_random::Isa::avx512;
+  const lcg_random::Isa isas[] = {lcg_random::Isa::portable, lcg_random::Isa::avx512, lcg_random::Isa::avx2};
+  const auto isa = isas[state.range(0)];
   if (lcg_random::use_isa(isa)) return true;
   state.SkipWithError("this processor cannot run the path");
   return false;
@@ -125,7 +127,7 @@ void BM_fill_path(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 4096);
   lcg_random::use_isa(lcg_random::supported_isa());
 }
-BENCHMARK(BM_fill_path)->Arg(0)->Arg(1);
+BENCHMARK(BM_fill_path)->Arg(0)->Arg(1)->Arg(2);
 
 void writer_lines(benchmark::State& state, bool numbered, unsigned width, std::int64_t lo, std::int64_t hi) {
   if (!choose(state)) return;

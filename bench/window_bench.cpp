@@ -1,7 +1,8 @@
 // The whole Generate click of the worst run (1000000 distinct values of
 // 1..1000000, about 11.45 million draws), from the button to the whole window
 // painted, on Qt's offscreen platform; then the same click and a bare loop of
-// as many next_int calls, timed alternately, and the peak memory.
+// as many next_int calls, timed alternately, and the peak memory. With
+// --first: only the first click of this fresh process, beside the bare loop.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "lcg.h"
@@ -76,6 +78,20 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--first") {
+    // The first click of a fresh process (its fresh pages included), then
+    // the bare loop once: run it several times for medians.
+    const std::int64_t draws = worst_run_draws();
+    Window w;
+    auto t0 = std::chrono::steady_clock::now();
+    w.click();
+    const double click = ms_since(t0);
+    t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(bare_loop(draws));
+    const double loop = ms_since(t0);
+    std::printf("first click of a fresh process %.1f ms, bare loop %.1f ms, ratio %.2f\n", click, loop, click / loop);
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -134,8 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < n_placed && in.remaining_bytes() > 0; ++i)
     placed.emplace_back(in.ConsumeIntegralInRange<std::size_t>(0, c.count - 1), in.ConsumeIntegralInRange(c.lo, c.hi));
 
-  std::vector<Isa> isas = {Isa::portable};
-  if (lcg_random::supported_isa() != Isa::portable) isas.push_back(lcg_random::supported_isa());
+  std::vector<Isa> isas;
+  for (const Isa isa : {Isa::portable, Isa::avx2, Isa::avx512})
+    if (lcg_random::can_run(isa)) isas.push_back(isa);
   std::string portable_lines;
   for (const Isa isa : isas) {
     check(lcg_random::use_isa(isa), "use_isa");

@@ -111,15 +111,23 @@ std::size_t DistinctSet::insert_new(const std::int64_t* in, std::size_t n, std::
                                     std::size_t* copied) {
   std::size_t taken = 0, kept = 0;
   if (_bits != nullptr) {
-    for (; taken < n && kept < room; ++taken) {
-      const std::int64_t v = in[taken];
-      const std::uint64_t i = static_cast<std::uint64_t>(v) - _lo;
-      std::uint64_t& word = _bits[i / 64];
+    // Copies of the members: the stores below could otherwise alias them.
+    const std::uint64_t lo = _lo;
+    std::uint64_t* const bits = _bits;
+    const auto keep_if_new = [&](std::int64_t v) {
+      const std::uint64_t i = static_cast<std::uint64_t>(v) - lo;
+      std::uint64_t& word = bits[i / 64];
       const std::uint64_t bit = std::uint64_t{1} << (i % 64);
       const std::uint64_t before = word;
       word = before | bit;
       out[kept] = v;  // kept < room: a slot of out; it stays only when v is new
       kept += (before & bit) == 0;
+    };
+    if (room >= n) {
+      // Every value fits: no check of the room in the loop.
+      for (; taken < n; ++taken) keep_if_new(in[taken]);
+    } else {
+      for (; taken < n && kept < room; ++taken) keep_if_new(in[taken]);
     }
     _size += kept;
   } else {

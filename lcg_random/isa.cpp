@@ -17,7 +17,30 @@ Isa supported_isa() {
                              __builtin_cpu_supports("bmi2");
   if (avx512) return Isa::avx512;
 #endif
+#if LCG_HAVE_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return Isa::avx2;
+#endif
   return Isa::portable;
+}
+
+bool can_run(Isa isa) {
+  const Isa widest = supported_isa();
+  switch (isa) {
+    case Isa::portable: return true;
+    case Isa::avx2: return widest == Isa::avx2 || widest == Isa::avx512;
+    case Isa::avx512: return widest == Isa::avx512;
+  }
+  return false;
+}
+
+const char* isa_name(Isa isa) {
+  switch (isa) {
+    case Isa::avx512: return "avx512";
+    case Isa::avx2: return "avx2";
+    case Isa::portable: break;
+  }
+  return "portable";
 }
 
 namespace {
@@ -26,7 +49,10 @@ std::atomic<int> chosen{-1};
 
 Isa initial_isa() {
   const char* s = std::getenv("LCG_RANDOM_ISA");
-  return s != nullptr && std::strcmp(s, "portable") == 0 ? Isa::portable : supported_isa();
+  if (s != nullptr)
+    for (const Isa isa : {Isa::portable, Isa::avx2, Isa::avx512})
+      if (std::strcmp(s, isa_name(isa)) == 0 && can_run(isa)) return isa;
+  return supported_isa();
 }
 
 }  // namespace
@@ -41,7 +67,7 @@ Isa active_isa() {
 }
 
 bool use_isa(Isa isa) {
-  if (isa == Isa::avx512 && supported_isa() != Isa::avx512) return false;
+  if (!can_run(isa)) return false;
   chosen.store(static_cast<int>(isa), std::memory_order_relaxed);
   return true;
 }

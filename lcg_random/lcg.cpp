@@ -79,6 +79,14 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
     return;
   }
 #endif
+#if LCG_HAVE_AVX2
+  if (n >= avx2::FILL_LANES && active_isa() == Isa::avx2 &&
+      static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) < avx2::FILL_MAX_SPAN) {
+    avx2::fill(_x, out, n, lo, hi);
+    discard(n);
+    return;
+  }
+#endif
   // Lane j holds the state of draw k*LANES + j + 1; each lane steps by
   // A^LANES, so the lanes' multiply-mod chains run side by side. The value
   // arithmetic is value_at's, operation for operation.
@@ -137,10 +145,10 @@ void LCG::next_unique_batch(std::int64_t count, std::int64_t lo, std::int64_t hi
   out.clear();
   if (count <= 0) return;
   _check_unique(count, lo, hi);  // before making room for an impossible count
-  out.resize(static_cast<std::size_t>(count));
-  std::int64_t* next = out.data();
-  for_each_unique(count, lo, hi, [&next](const std::int64_t* values, std::size_t n) {
-    next = std::copy(values, values + n, next);
+  // Appended, not zeroed first: each page is written once.
+  out.reserve(static_cast<std::size_t>(count));
+  for_each_unique(count, lo, hi, [&out](const std::int64_t* values, std::size_t n) {
+    out.insert(out.end(), values, values + n);
     return true;
   });
 }

@@ -30,17 +30,21 @@ inline std::string slurp(const std::filesystem::path& path) {
 // The paths this machine can run, portable first: every test of a hot loop
 // runs on each. Says so once when the processor has no wider path.
 inline std::vector<lcg_random::Isa> runnable_isas() {
-  std::vector<lcg_random::Isa> isas = {lcg_random::Isa::portable};
-  if (lcg_random::supported_isa() == lcg_random::Isa::avx512) {
-    isas.push_back(lcg_random::Isa::avx512);
-  } else {
-    static const bool said = (std::printf("note: no AVX-512 here; only the portable path is tested\n"), true);
-    (void)said;
+  std::vector<lcg_random::Isa> isas;
+  for (const auto isa : {lcg_random::Isa::portable, lcg_random::Isa::avx2, lcg_random::Isa::avx512}) {
+    if (lcg_random::can_run(isa)) {
+      isas.push_back(isa);
+    } else {
+      static const bool said = (std::printf("note: this processor cannot run %s; it is not tested here\n",
+                                            lcg_random::isa_name(isa)),
+                                true);
+      (void)said;
+    }
   }
   return isas;
 }
 
-inline const char* isa_name(lcg_random::Isa isa) { return isa == lcg_random::Isa::avx512 ? "avx512" : "portable"; }
+using lcg_random::isa_name;
 
 // Uses isa until the end of the scope, then the path in use before.
 class UsingIsa {

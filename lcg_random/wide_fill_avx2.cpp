@@ -1,0 +1,83 @@
+#include "wide.h"
+
+#include "wide_intrinsics.h"
+
+#if LCG_HAVE_AVX2
+
+#include "lcg.h"
+
+namespace lcg_random::avx2 {
+
+namespace {
+
+// One step of a lane, A^FILL_LANES mod M, as a Montgomery product with
+// R = 2^32, as on the AVX-512 path: redc(x * (step * R mod M)) = x * step
+// mod M, with no division. M < 2^27, so every product fits in 64 bits.
+constexpr std::uint64_t STEP = a_power(FILL_LANES);
+constexpr std::uint64_t STEP_R = STEP * ((std::uint64_t{1} << 32) % M) % M;
+
+// -M^-1 mod 2^32, by Newton's iteration (each round doubles the good bits).
+constexpr std::uint64_t neg_inverse() {
+  std::uint32_t inv = static_cast<std::uint32_t>(M);  // right to 3 bits: M is odd
+  for (int i = 0; i < 5; ++i) inv *= 2u - static_cast<std::uint32_t>(M) * inv;
+  return static_cast<std::uint32_t>(0u - inv);
+}
+constexpr std::uint64_t NEG_INV = neg_inverse();
+static_assert(static_cast<std::uint32_t>(NEG_INV * M) == 0xFFFFFFFFu, "-M^-1 mod 2^32");
+
+// x * STEP mod M for four states below M (one per 64-bit lane): t = x *
+// STEP_R < M^2, q = -t/M mod 2^32, and u = (t + q*M) / 2^32 < 2M is congruent
+// to x * STEP. AVX2 has no 64-bit minimum, but u and u - M below 2^32 make a
+// 32-bit one do: where u >= M both halves of u - M are the smaller; where u < M
+// the low half of u - M wraps to at least 2^32 - M > u and its high half is
+// all ones, so u is taken whole.
+LCG_AVX2_TARGET inline __m256i step(__m256i x, __m256i step_r, __m256i neg_inv, __m256i m) {
+  const __m256i t = _mm256_mul_epu32(x, step_r);
+  const __m256i q = _mm256_mul_epu32(t, neg_inv);  // only the low 32 bits of each matter
+  const __m256i u = _mm256_srli_epi64(_mm256_add_epi64(t, _mm256_mul_epu32(q, m)), 32);
+  return _mm256_min_epu32(u, _mm256_sub_epi64(u, m));
+}
+
+// lo + trunc(state / M * span) for four states: value_at's operations. The
+// states (below 2^27) go to 32-bit lanes and convert to double exactly; the
+// quotient and the product are the same IEEE operations; the product lies
+// below span <= 2^31, so truncating it to a 32-bit integer is exact.
+LCG_AVX2_TARGET inline __m256i values(__m256i s, __m256i low_halves, __m256d m_d, __m256d span_d, __m256i ulo) {
+  const __m128i s32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(s, low_halves));
+  const __m256d u = _mm256_div_pd(_mm256_cvtepi32_pd(s32), m_d);
+  const __m128i t = _mm256_cvttpd_epi32(_mm256_mul_pd(u, span_d));
+  return _mm256_add_epi64(ulo, _mm256_cvtepu32_epi64(t));
+}
+
+}  // namespace
+
+LCG_AVX2_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi) {
+  // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
+  // fill, four lanes a register.
+  constexpr std::size_t REGS = FILL_LANES / 4;
+  alignas(32) std::uint64_t lane[FILL_LANES];
+  for (std::size_t j = 0; j < FILL_LANES; ++j) lane[j] = x = A * x % M;
+  __m256i s[REGS];
+  for (std::size_t r = 0; r < REGS; ++r) s[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane + 4 * r));
+  const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+  const __m256d span_d = _mm256_set1_pd(static_cast<double>(span));
+  const __m256d m_d = _mm256_set1_pd(static_cast<double>(M));
+  const __m256i ulo = _mm256_set1_epi64x(lo);
+  const __m256i step_r = _mm256_set1_epi64x(static_cast<long long>(STEP_R));
+  const __m256i neg_inv = _mm256_set1_epi64x(static_cast<long long>(NEG_INV));
+  const __m256i m = _mm256_set1_epi64x(static_cast<long long>(M));
+  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  std::size_t i = 0;
+  for (; i + FILL_LANES <= n; i += FILL_LANES) {
+    for (std::size_t r = 0; r < REGS; ++r)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 4 * r), values(s[r], low_halves, m_d, span_d, ulo));
+    for (std::size_t r = 0; r < REGS; ++r) s[r] = step(s[r], step_r, neg_inv, m);
+  }
+  // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
+  for (std::size_t r = 0; r < REGS; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(lane + 4 * r), s[r]);
+  for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
+}
+
+}  // namespace lcg_random::avx2
+
+#endif
