@@ -3,9 +3,12 @@
 // painted, on Qt's offscreen platform; then the same click and a bare loop of
 // as many next_int calls, timed alternately, and the peak memory. With
 // --first: only the first click of this fresh process, beside the bare loop.
+// With --copies: the copies of a million values, 复制结果 and the three for
+// spreadsheets.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,9 +24,15 @@
 
 namespace {
 
+// Confirmations that need no answer, so that copies can be timed.
+struct SilentDialogs : lcg_app::Dialogs {
+  void info(QWidget*, const QString&, const QString&) override {}
+};
+
 struct Window {
+  SilentDialogs dialogs;
   QWidget root;
-  lcg_app::LCGApp app{&root};
+  lcg_app::LCGApp app{&root, &dialogs};
   QPushButton* generate = nullptr;
 
   Window() {
@@ -90,6 +99,29 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(bare_loop(draws));
     const double loop = ms_since(t0);
     std::printf("first click of a fresh process %.1f ms, bare loop %.1f ms, ratio %.2f\n", click, loop, click / loop);
+    return 0;
+  }
+  if (argc > 1 && std::string(argv[1]) == "--copies") {
+    // 复制结果 and the three spreadsheet copies of a million values, taken
+    // in turn, each to the clipboard: medians of seven rounds.
+    Window w;
+    w.click();
+    QPushButton* copy = w.root.findChild<QPushButton*>("copy");
+    const char* names[] = {"copy_values", "copy_sorted", "copy_table"};
+    std::vector<double> times[4];
+    for (int round = 0; round < 7; ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      copy->click();
+      times[0].push_back(ms_since(t0));
+      for (int k = 0; k < 3; ++k) {
+        t0 = std::chrono::steady_clock::now();
+        w.root.findChild<QAction*>(names[k])->trigger();
+        times[k + 1].push_back(ms_since(t0));
+      }
+    }
+    std::printf("copies of 1000000 values, medians of 7: 复制结果 %.1f ms; values %.1f ms; sorted %.1f ms; table "
+                "%.1f ms\n",
+                median(times[0]), median(times[1]), median(times[2]), median(times[3]));
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -97,7 +97,8 @@ TEST(run_test, spreadsheet_texts_carry_every_value) {
   // Each text against lines built here: values alone in draw order, the same
   // in ascending order (by counting each value), and "i<TAB>v" rows; a run
   // past the display cap, one with negative values, and one value.
-  for (const auto& p : {params(100001, 1, 200000, true, 7), params(300, -50, 50, true), params(1, 7, 7, false)}) {
+  for (const auto& p : {params(100001, 1, 200000, true, 7), params(300, -50, 50, true), params(1, 7, 7, false),
+                        params(5000, 1, 99999999, true)}) {
     const auto r = run_generation(p);
     std::string values, table;
     std::map<std::int64_t, int> counts;
@@ -116,6 +117,9 @@ TEST(run_test, spreadsheet_texts_carry_every_value) {
   }
   EXPECT_EQ(lcg_app::values_text({}), "");
   EXPECT_EQ(lcg_app::table_text({}), "");
+  // Values further apart than 2^32, as only a caller other than the window has.
+  const std::int64_t far = std::int64_t{1} << 40;
+  EXPECT_EQ(lcg_app::sorted_values_text({5, far, -far, 3, 5}), "-1099511627776\n3\n5\n5\n1099511627776");
 }
 
 TEST(run_test, seeds_as_shown) {

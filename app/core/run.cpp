@@ -107,11 +107,41 @@ std::string values_text(const std::vector<std::int64_t>& values) {
   return joined_lines(values, 10, [](std::string& out, std::size_t, std::int64_t v) { append_int(out, v); });
 }
 
-std::string sorted_values_text(const std::vector<std::int64_t>& values) {
+namespace {
+
+// values in ascending order. Values within 2^32 of the smallest (every
+// window run) are sorted by their distance from it, 11 bits a pass, three
+// passes: a million values in a few milliseconds, where a comparison sort
+// takes ten times as long.
+std::vector<std::int64_t> ascending(const std::vector<std::int64_t>& values) {
   std::vector<std::int64_t> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  return values_text(sorted);
+  if (sorted.size() < 2) return sorted;
+  const auto [min_it, max_it] = std::minmax_element(sorted.begin(), sorted.end());
+  const std::int64_t base = *min_it;
+  if (static_cast<std::uint64_t>(*max_it) - static_cast<std::uint64_t>(base) > 0xFFFFFFFFu) {
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
+  constexpr int BITS = 11;
+  constexpr std::size_t BUCKETS = std::size_t{1} << BITS;
+  std::vector<std::int64_t> other(sorted.size());
+  for (int shift = 0; shift < 33; shift += BITS) {
+    std::vector<std::size_t> start(BUCKETS + 1, 0);
+    const auto digit = [&](std::int64_t v) {
+      return static_cast<std::size_t>(((static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(base)) >> shift) &
+                                      (BUCKETS - 1));
+    };
+    for (const std::int64_t v : sorted) ++start[digit(v) + 1];
+    for (std::size_t b = 0; b < BUCKETS; ++b) start[b + 1] += start[b];
+    for (const std::int64_t v : sorted) other[start[digit(v)]++] = v;  // stable: earlier passes hold
+    sorted.swap(other);
+  }
+  return sorted;
 }
+
+}  // namespace
+
+std::string sorted_values_text(const std::vector<std::int64_t>& values) { return values_text(ascending(values)); }
 
 std::string table_text(const std::vector<std::int64_t>& values) {
   return joined_lines(values, 16, [](std::string& out, std::size_t i, std::int64_t v) {
