@@ -325,6 +325,12 @@ TEST(cli_test, help_version_and_their_write_errors) {
                            "--print-seed", "--version", "整数写法:", "退出状态:", "man lcg_random"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(run_cli_in_process({"--version"}).out.rfind("lcg_random ", 0), 0u);
+  // The second line names the path in use.
+  for (const auto isa : runnable_isas()) {
+    const UsingIsa using_isa(isa);
+    const std::string out = run_cli_in_process({"--version"}).out;
+    EXPECT_EQ(out.substr(out.find('\n') + 1), std::string("路径: ") + isa_name(isa) + "\n") << out;
+  }
 #if defined(__linux__)
   for (const char* opt : {"--help", "--version"}) {
     const auto r = run({opt}, "/dev/full");

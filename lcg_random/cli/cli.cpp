@@ -8,6 +8,7 @@
 
 #include "batch_writer.h"
 #include "entropy.h"
+#include "isa.h"
 #include "lcg.h"
 #include "options.h"
 
@@ -91,7 +92,9 @@ int run_cli(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 2;
   }
   if (o.help) return print_text(help_text(), out, err);
-  if (o.version) return print_text(std::string(PROGRAM) + " " + LCG_VERSION + "\n", out, err);
+  // The second line names the hot loops' path in use, for bug reports.
+  if (o.version)
+    return print_text(std::string(PROGRAM) + " " + LCG_VERSION + "\n路径: " + isa_name(active_isa()) + "\n", out, err);
 
   std::optional<LCG> gen;
   try {
