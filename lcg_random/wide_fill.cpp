@@ -5,25 +5,14 @@
 #if LCG_HAVE_AVX512
 
 #include "lcg.h"
+#include "wide_montgomery.h"
 
 namespace lcg_random::avx512 {
 
 namespace {
 
-// One step of a lane, A^FILL_LANES mod M, is taken as a Montgomery product
-// with R = 2^32: redc(x * (step * R mod M)) = x * step mod M, with no
-// division. M < 2^27, so every product below fits in 64 bits.
-constexpr std::uint64_t STEP = a_power(FILL_LANES);
-constexpr std::uint64_t STEP_R = STEP * ((std::uint64_t{1} << 32) % M) % M;
-
-// -M^-1 mod 2^32, by Newton's iteration (each round doubles the good bits).
-constexpr std::uint64_t neg_inverse() {
-  std::uint32_t inv = static_cast<std::uint32_t>(M);  // right to 3 bits: M is odd
-  for (int i = 0; i < 5; ++i) inv *= 2u - static_cast<std::uint32_t>(M) * inv;
-  return static_cast<std::uint32_t>(0u - inv);
-}
-constexpr std::uint64_t NEG_INV = neg_inverse();
-static_assert(static_cast<std::uint32_t>(NEG_INV * M) == 0xFFFFFFFFu, "-M^-1 mod 2^32");
+constexpr std::uint64_t STEP_R = montgomery::step_r(FILL_LANES);
+constexpr std::uint64_t NEG_INV = montgomery::NEG_INV;
 
 // x * STEP mod M for eight states below M: t = x * STEP_R < M^2, q = -t/M
 // mod 2^32, and (t + q*M) / 2^32 < 2M is congruent to x * STEP; one
