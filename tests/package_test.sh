@@ -22,7 +22,8 @@ done
 
 for f in usr/bin/lcg_app usr/share/applications/lcg-random.desktop \
          usr/share/icons/hicolor/scalable/apps/lcg-random.svg usr/share/man/man1/lcg_random.1.gz \
-         usr/share/man/man1/lcg_app.1.gz usr/share/doc/lcg-random/copyright usr/share/doc/lcg-random/changelog.gz; do
+         usr/share/man/man1/lcg_app.1.gz usr/share/doc/lcg-random/copyright usr/share/doc/lcg-random/changelog.gz \
+         usr/share/bash-completion/completions/lcg_random; do
   [ -f "$work/root/$f" ] || fail "missing $f"
 done
 grep -q '^License: Expat$' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright names no MIT (Expat) licence"
@@ -38,6 +39,14 @@ if [ "$cli_static" = 1 ]; then
 fi
 grep -q 'Unicode, Inc' "$work/root/usr/share/doc/lcg-random/copyright" || fail "copyright lacks ICU's notice"
 desktop-file-validate "$work/root/usr/share/applications/lcg-random.desktop" || fail "desktop entry"
+# The software centres' entry: valid (the one note left: the id's first part
+# is the reserved name "example", not a known top-level domain), naming the
+# desktop entry and this version among its releases.
+metainfo=$work/root/usr/share/metainfo/example.lcg_random.lcg_app.metainfo.xml
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "AppStream metainfo"
+grep -q '<launchable type="desktop-id">lcg-random.desktop</launchable>' "$metainfo" || fail "metainfo: desktop id"
+version=$(dpkg-deb -f "$deb" Version)
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release $version"
 for page in lcg_random lcg_app; do
   warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "manual page warnings in $page: $warnings"
