@@ -50,6 +50,16 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo: no releas
 for page in lcg_random lcg_app; do
   warnings=$(zcat "$work/root/usr/share/man/man1/$page.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "manual page warnings in $page: $warnings"
+  # The Chinese page: every warning but line breaking, which groff 1.22 cannot
+  # do within Chinese text (the page offers breaks after its punctuation).
+  zh=$work/root/usr/share/man/zh_CN/man1/$page.1.gz
+  [ -f "$zh" ] || fail "missing $zh"
+  warnings=$(zcat "$zh" | preconv | groff -ww -Wbreak -man -Tutf8 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "manual page warnings in zh_CN/$page: $warnings"
+  # Every option of the English page is in the Chinese one.
+  for option in $(zcat "$work/root/usr/share/man/man1/$page.1.gz" | grep -o '^\.B[RI]* \\-[^ ]*' | cut -d' ' -f2); do
+    zcat "$zh" | grep -qF -- "$option" || fail "zh_CN/$page lacks $option"
+  done
 done
 # Debian's own checks: no error and no warning (informational notes may stay).
 lintian --allow-root --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian"
