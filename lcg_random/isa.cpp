@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "wide.h"
+#include "wide/wide.h"
 
 namespace lcg_random {
 

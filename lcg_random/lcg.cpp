@@ -2,7 +2,7 @@
 
 #include "entropy.h"
 #include "isa.h"
-#include "wide.h"
+#include "wide/wide.h"
 
 namespace lcg_random {
 

@@ -4,7 +4,7 @@
 
 #include "batch_writer.h"
 #include "cli_util.h"
-#include "wide_format.h"
+#include "wide/format_avx512.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 
 #include "fast_format.h"
 #include "isa.h"
-#include "wide_format.h"
+#include "wide/format_avx512.h"
 
 namespace lcg_random {
 

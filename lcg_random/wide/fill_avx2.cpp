@@ -1,11 +1,11 @@
-#include "wide.h"
+#include "wide/wide.h"
 
-#include "wide_intrinsics.h"
+#include "wide/intrinsics.h"
 
 #if LCG_HAVE_AVX2
 
 #include "lcg.h"
-#include "wide_montgomery.h"
+#include "wide/montgomery.h"
 
 namespace lcg_random::avx2 {
 

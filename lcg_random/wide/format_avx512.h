@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wide.h"
+#include "wide/wide.h"
 
 namespace lcg_random::avx512 {
 

@@ -3,7 +3,7 @@
 // (_mm512_undefined_*) silenced in that source.
 #pragma once
 
-#include "wide.h"
+#include "wide/wide.h"
 
 #if LCG_HAVE_AVX512 || LCG_HAVE_AVX2
 #include <immintrin.h>

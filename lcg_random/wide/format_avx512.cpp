@@ -1,7 +1,7 @@
-#include "wide_format.h"
+#include "wide/format_avx512.h"
 
 #include "fast_format.h"
-#include "wide_intrinsics.h"
+#include "wide/intrinsics.h"
 
 #if LCG_HAVE_AVX512
 
