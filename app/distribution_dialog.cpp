@@ -59,7 +59,9 @@ QRectF HistogramChart::bar_rect(std::size_t i) const {
   const QRectF plot = plot_rect();
   const Bin& b = _d.bins.at(i);
   const double integers = static_cast<double>(_d.hi - _d.lo + 1);
-  const auto x_of = [&](std::int64_t v) { return plot.left() + plot.width() * static_cast<double>(v - _d.lo) / integers; };
+  const auto x_of = [&](std::int64_t v) {
+    return plot.left() + plot.width() * static_cast<double>(v - _d.lo) / integers;
+  };
   double x0 = x_of(b.first);
   double x1 = x_of(b.last + 1);
   if (x1 - x0 > 4) x1 -= 1;  // a gap between neighbouring bars

@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
     for (int p = 0; p < programs; ++p) ms[static_cast<std::size_t>(p)].push_back(one_start(d, argv[2 + p]));
   for (std::size_t p = 0; p < ms.size(); ++p) {
     std::vector<double> ratio;
-    for (int r = 0; r < runs; ++r) ratio.push_back(ms[p][static_cast<std::size_t>(r)] / ms[0][static_cast<std::size_t>(r)]);
-    std::printf("%-40s median %.1f ms, ratio to the first %.3f (median of %d pairs)\n", argv[2 + p],
-                median(ms[p]), median(ratio), runs);
+    for (int r = 0; r < runs; ++r)
+      ratio.push_back(ms[p][static_cast<std::size_t>(r)] / ms[0][static_cast<std::size_t>(r)]);
+    std::printf("%-40s median %.1f ms, ratio to the first %.3f (median of %d pairs)\n", argv[2 + p], median(ms[p]),
+                median(ratio), runs);
   }
   XCloseDisplay(d);
   return 0;

@@ -17,8 +17,7 @@ namespace {
 // below a + 1 and its continued fraction above (the textbook method), kept
 // apart from the library that the program uses.
 double upper_gamma_q(double a, double x) {
-  if (x <= 0)
-    return 1;
+  if (x <= 0) return 1;
   const double log_front = a * std::log(x) - x - std::lgamma(a);
   if (x < a + 1) {
     double term = 1 / a, sum = term;
@@ -34,39 +33,31 @@ double upper_gamma_q(double a, double x) {
     const double an = -i * (i - a);
     b += 2;
     d = an * d + b;
-    if (std::abs(d) < tiny)
-      d = tiny;
+    if (std::abs(d) < tiny) d = tiny;
     c = b + an / c;
-    if (std::abs(c) < tiny)
-      c = tiny;
+    if (std::abs(c) < tiny) c = tiny;
     d = 1 / d;
     const double step = d * c;
     h *= step;
-    if (std::abs(step - 1) < 1e-16)
-      break;
+    if (std::abs(step - 1) < 1e-16) break;
   }
   return std::exp(log_front) * h;
 }
 
-std::vector<std::int64_t> draw(std::int64_t count, std::int64_t lo,
-                               std::int64_t hi, bool repeats,
-                               std::uint64_t seed) {
+std::vector<std::int64_t> draw(std::int64_t count, std::int64_t lo, std::int64_t hi, bool repeats, std::uint64_t seed) {
   lcg_random::LCG gen{lcg_random::IntText(static_cast<std::int64_t>(seed))};
-  return repeats ? gen.next_batch(count, lo, hi)
-                 : gen.next_unique_batch(count, lo, hi);
+  return repeats ? gen.next_batch(count, lo, hi) : gen.next_unique_batch(count, lo, hi);
 }
 
 // Checks d against a computation of its own from the values: the bins cover
 // [lo, hi] in order, one width but the last, within the limits; each count
 // by scanning the values; the expected counts, the statistic and the p-value.
-void expect_matches(const Distribution &d,
-                    const std::vector<std::int64_t> &values, std::int64_t lo,
-                    std::int64_t hi, bool repeats) {
+void expect_matches(const Distribution &d, const std::vector<std::int64_t> &values, std::int64_t lo, std::int64_t hi,
+                    bool repeats) {
   const std::int64_t integers = hi - lo + 1;
   const auto n = static_cast<std::int64_t>(values.size());
   ASSERT_FALSE(d.bins.empty());
-  EXPECT_LE(static_cast<std::int64_t>(d.bins.size()),
-            std::min<std::int64_t>(lcg_app::MAX_BINS, integers));
+  EXPECT_LE(static_cast<std::int64_t>(d.bins.size()), std::min<std::int64_t>(lcg_app::MAX_BINS, integers));
   EXPECT_EQ(d.bins.front().first, lo);
   EXPECT_EQ(d.bins.back().last, hi);
   double chi = 0;
@@ -81,21 +72,16 @@ void expect_matches(const Distribution &d,
     }
     EXPECT_LE(size, d.width);
     std::int64_t count = 0;
-    for (const std::int64_t v : values)
-      count += v >= b.first && v <= b.last;
+    for (const std::int64_t v : values) count += v >= b.first && v <= b.last;
     EXPECT_EQ(b.count, count) << "bin " << i;
-    const double expected = static_cast<double>(n) * static_cast<double>(size) /
-                            static_cast<double>(integers);
+    const double expected = static_cast<double>(n) * static_cast<double>(size) / static_cast<double>(integers);
     EXPECT_DOUBLE_EQ(b.expected, expected);
     if (d.bins.size() > 1 && i + 1 < d.bins.size()) {
       EXPECT_GE(expected, lcg_app::MIN_EXPECTED);
     }
-    chi += (static_cast<double>(count) - expected) *
-           (static_cast<double>(count) - expected) / expected;
+    chi += (static_cast<double>(count) - expected) * (static_cast<double>(count) - expected) / expected;
   }
-  if (!repeats && n < integers)
-    chi *=
-        static_cast<double>(integers - 1) / static_cast<double>(integers - n);
+  if (!repeats && n < integers) chi *= static_cast<double>(integers - 1) / static_cast<double>(integers - n);
   EXPECT_NEAR(d.chi_square, chi, 1e-9 * std::max(1.0, chi));
   EXPECT_EQ(d.degrees, static_cast<int>(d.bins.size()) - 1);
   if (d.degrees > 0 && (repeats || n < integers)) {
@@ -110,21 +96,19 @@ TEST(distribution_test, bins_and_test_against_own_computation) {
   const struct {
     std::int64_t count, lo, hi;
     bool repeats;
-    std::size_t bins; // what the limits give
+    std::size_t bins;  // what the limits give
   } runs[] = {
-      {20, 7, 7, true, 1},     // a range of one value
-      {1000, 1, 10, true, 10}, // fewer integers than bins: one bin each
-      {8, 1, 10, false, 1},    // too few values for two bins
-      {100, -30, 20, true,
-       17}, // at most 20 bins for 100 values: 17 of 3 integers
-      {100000, 1, 99999999, true, 50}, // the full range
+      {20, 7, 7, true, 1},              // a range of one value
+      {1000, 1, 10, true, 10},          // fewer integers than bins: one bin each
+      {8, 1, 10, false, 1},             // too few values for two bins
+      {100, -30, 20, true, 17},         // at most 20 bins for 100 values: 17 of 3 integers
+      {100000, 1, 99999999, true, 50},  // the full range
       {100000, 1, 99999999, false, 50},
-      {600, 1, 1000, false, 50}, // distinct values, most of the range
-      {20, 1, 20, false, 4},     // every integer once
+      {600, 1, 1000, false, 50},  // distinct values, most of the range
+      {20, 1, 20, false, 4},      // every integer once
   };
   for (const auto &r : runs) {
-    SCOPED_TRACE(std::to_string(r.count) + " of [" + std::to_string(r.lo) +
-                 ", " + std::to_string(r.hi) + "]" +
+    SCOPED_TRACE(std::to_string(r.count) + " of [" + std::to_string(r.lo) + ", " + std::to_string(r.hi) + "]" +
                  (r.repeats ? " with repeats" : " distinct"));
     const auto values = draw(r.count, r.lo, r.hi, r.repeats, 985965);
     const Distribution d = lcg_app::distribution(values, r.lo, r.hi, r.repeats);
@@ -133,8 +117,7 @@ TEST(distribution_test, bins_and_test_against_own_computation) {
   }
 }
 
-TEST(distribution_test,
-     p_values_of_uniform_runs_spread_and_a_skewed_run_fails) {
+TEST(distribution_test, p_values_of_uniform_runs_spread_and_a_skewed_run_fails) {
   // Over many seeds a uniform draw's p-values average about one half, with
   // repeats and without (where the hypergeometric correction matters: without
   // it the statistic halves here and the p-values crowd near 1).
@@ -142,20 +125,17 @@ TEST(distribution_test,
     double sum = 0;
     const int runs = 200;
     for (int s = 1; s <= runs; ++s) {
-      const auto values = draw(5000, 1, 10000, repeats,
-                               1000 + 7919 * static_cast<std::uint64_t>(s));
+      const auto values = draw(5000, 1, 10000, repeats, 1000 + 7919 * static_cast<std::uint64_t>(s));
       sum += *lcg_app::distribution(values, 1, 10000, repeats).p_value;
     }
-    EXPECT_NEAR(sum / runs, 0.5, 0.1)
-        << (repeats ? "with repeats" : "distinct");
+    EXPECT_NEAR(sum / runs, 0.5, 0.1) << (repeats ? "with repeats" : "distinct");
   }
   // All values in the lower half of the range: far from uniform.
   const auto low = draw(1000, 1, 500, true, 985965);
   const Distribution d = lcg_app::distribution(low, 1, 1000, true);
   ASSERT_TRUE(d.p_value.has_value());
   EXPECT_LT(*d.p_value, 1e-10);
-  EXPECT_NE(lcg_app::distribution_summary(d).find("p 值 < 0.0001"),
-            std::string::npos);
+  EXPECT_NE(lcg_app::distribution_summary(d).find("p 值 < 0.0001"), std::string::npos);
 }
 
 TEST(distribution_test, summary_in_chinese) {
@@ -167,9 +147,7 @@ TEST(distribution_test, summary_in_chinese) {
   EXPECT_NE(text.find("p 值是均匀分布下"), std::string::npos) << text;
 
   const auto distinct = draw(50, 1, 100, false, 985965);
-  EXPECT_NE(lcg_app::distribution_summary(
-                lcg_app::distribution(distinct, 1, 100, false))
-                .find("超几何分布"),
+  EXPECT_NE(lcg_app::distribution_summary(lcg_app::distribution(distinct, 1, 100, false)).find("超几何分布"),
             std::string::npos);
   const struct {
     std::vector<std::int64_t> values;
@@ -182,11 +160,10 @@ TEST(distribution_test, summary_in_chinese) {
       {{1, 2, 3}, 1, 100, true, "数太少"},
   };
   for (const auto &u : untestable) {
-    const std::string s = lcg_app::distribution_summary(
-        lcg_app::distribution(u.values, u.lo, u.hi, u.repeats));
+    const std::string s = lcg_app::distribution_summary(lcg_app::distribution(u.values, u.lo, u.hi, u.repeats));
     EXPECT_EQ(s.rfind("χ² 检验：不适用\n", 0), 0u) << s;
     EXPECT_NE(s.find(u.why), std::string::npos) << s;
   }
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@
 
 namespace lcg_app {
 
-Distribution distribution(const std::vector<std::int64_t> &values,
-                          std::int64_t lo, std::int64_t hi, bool repeats) {
+Distribution distribution(const std::vector<std::int64_t> &values, std::int64_t lo, std::int64_t hi, bool repeats) {
   Distribution d;
   d.lo = lo;
   d.hi = hi;
@@ -15,8 +14,7 @@ Distribution distribution(const std::vector<std::int64_t> &values,
   const auto n = static_cast<std::int64_t>(values.size());
   d.values = n;
   const std::int64_t integers = hi - lo + 1;
-  const std::int64_t wanted = std::min(
-      {MAX_BINS, integers, std::max<std::int64_t>(1, n / MIN_EXPECTED)});
+  const std::int64_t wanted = std::min({MAX_BINS, integers, std::max<std::int64_t>(1, n / MIN_EXPECTED)});
   d.width = (integers + wanted - 1) / wanted;
   const std::int64_t bins = (integers + d.width - 1) / d.width;
   d.bins.resize(static_cast<std::size_t>(bins));
@@ -24,24 +22,19 @@ Distribution distribution(const std::vector<std::int64_t> &values,
     Bin &b = d.bins[static_cast<std::size_t>(i)];
     b.first = lo + i * d.width;
     b.last = std::min(hi, b.first + d.width - 1);
-    b.expected = static_cast<double>(n) *
-                 static_cast<double>(b.last - b.first + 1) /
-                 static_cast<double>(integers);
+    b.expected = static_cast<double>(n) * static_cast<double>(b.last - b.first + 1) / static_cast<double>(integers);
   }
-  for (const std::int64_t v : values)
-    ++d.bins[static_cast<std::size_t>((v - lo) / d.width)].count;
+  for (const std::int64_t v : values) ++d.bins[static_cast<std::size_t>((v - lo) / d.width)].count;
 
   double chi = 0;
   for (const Bin &b : d.bins) {
     const double diff = static_cast<double>(b.count) - b.expected;
-    if (b.expected > 0)
-      chi += diff * diff / b.expected;
+    if (b.expected > 0) chi += diff * diff / b.expected;
   }
   d.degrees = static_cast<int>(bins - 1);
   const bool whole_range = !repeats && n == integers;
   if (!repeats && !whole_range && integers > 1)
-    chi *=
-        static_cast<double>(integers - 1) / static_cast<double>(integers - n);
+    chi *= static_cast<double>(integers - 1) / static_cast<double>(integers - n);
   d.chi_square = chi;
   if (d.degrees > 0 && !whole_range) {
     const boost::math::chi_squared law(d.degrees);
@@ -54,12 +47,11 @@ namespace {
 
 std::string fixed(double v, int decimals) {
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v,
-                               std::chars_format::fixed, decimals);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   return std::string(buf, r.ptr);
 }
 
-} // namespace
+}  // namespace
 
 std::string distribution_summary(const Distribution &d) {
   const std::int64_t integers = d.hi - d.lo + 1;
@@ -70,19 +62,17 @@ std::string distribution_summary(const Distribution &d) {
     } else if (!d.repeats && d.values == integers) {
       why = "区间内的每个整数都恰好抽到一次，各组个数正等于期望值，无需检验。";
     } else {
-      why = "数太少，只够分成一组（至少需要 " +
-            std::to_string(2 * MIN_EXPECTED) + " 个数），无法进行 χ² 检验。";
+      why = "数太少，只够分成一组（至少需要 " + std::to_string(2 * MIN_EXPECTED) + " 个数），无法进行 χ² 检验。";
     }
     return "χ² 检验：不适用\n" + why;
   }
   const double p = *d.p_value;
-  std::string text = "χ² = " + fixed(d.chi_square, 2) +
-                     (d.repeats ? "" : "（按无重复抽取校正）") + "，自由度 " +
-                     std::to_string(d.degrees) + "，p 值 " +
-                     (p < 0.0001 ? "< 0.0001" : "= " + fixed(p, 4)) + "\n";
-  text += "p 值是均匀分布下出现至少这样大偏差的概率：大于 0.05 "
-          "时，各组个数与均匀分布相符；"
-          "很小（如小于 0.01）时，说明这些数在区间内分布不均。";
+  std::string text = "χ² = " + fixed(d.chi_square, 2) + (d.repeats ? "" : "（按无重复抽取校正）") + "，自由度 " +
+                     std::to_string(d.degrees) + "，p 值 " + (p < 0.0001 ? "< 0.0001" : "= " + fixed(p, 4)) + "\n";
+  text +=
+      "p 值是均匀分布下出现至少这样大偏差的概率：大于 0.05 "
+      "时，各组个数与均匀分布相符；"
+      "很小（如小于 0.01）时，说明这些数在区间内分布不均。";
   if (!d.repeats)
     text +=
         "无重复抽取时各组个数服从超几何分布，比有放回抽取更集中，"
@@ -90,4 +80,4 @@ std::string distribution_summary(const Distribution &d) {
   return text;
 }
 
-} // namespace lcg_app
+}  // namespace lcg_app

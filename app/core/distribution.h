@@ -16,17 +16,17 @@ inline constexpr std::int64_t MAX_BINS = 50;
 inline constexpr std::int64_t MIN_EXPECTED = 5;
 
 struct Bin {
-  std::int64_t first = 0; // the bin's integers, first ... last
+  std::int64_t first = 0;  // the bin's integers, first ... last
   std::int64_t last = 0;
-  std::int64_t count = 0; // values that fall into it
-  double expected = 0;    // values a uniform draw puts into it on average
+  std::int64_t count = 0;  // values that fall into it
+  double expected = 0;     // values a uniform draw puts into it on average
 };
 
 struct Distribution {
   std::int64_t lo = 0;
   std::int64_t hi = 0;
-  std::int64_t values = 0; // how many values were binned
-  bool repeats = true;     // drawn with repeats (else: distinct values)
+  std::int64_t values = 0;  // how many values were binned
+  bool repeats = true;      // drawn with repeats (else: distinct values)
   // Every bin holds width integers but the last, which holds what remains of
   // the range (its expected count is smaller by as much).
   std::int64_t width = 1;
@@ -36,7 +36,7 @@ struct Distribution {
   // (N - 1) / (N - n), N the range's integers and n the values, so that it
   // follows the same χ² law.
   double chi_square = 0;
-  int degrees = 0; // bins - 1
+  int degrees = 0;  // bins - 1
   // The chance that a uniform draw deviates at least as much; none where the
   // test says nothing (one bin, or every integer of the range drawn once).
   std::optional<double> p_value;
@@ -45,11 +45,10 @@ struct Distribution {
 // Bins values drawn from [lo, hi] (each of them within it) and tests them.
 // The bins: at most MAX_BINS, at most one per integer, and few enough that a
 // full bin expects MIN_EXPECTED values; all of equal width but the last.
-Distribution distribution(const std::vector<std::int64_t> &values,
-                          std::int64_t lo, std::int64_t hi, bool repeats);
+Distribution distribution(const std::vector<std::int64_t> &values, std::int64_t lo, std::int64_t hi, bool repeats);
 
 // The test's result in Chinese, for the distribution dialog: the statistic,
 // its degrees of freedom and p-value, and one sentence on how to read them.
 std::string distribution_summary(const Distribution &d);
 
-} // namespace lcg_app
+}  // namespace lcg_app

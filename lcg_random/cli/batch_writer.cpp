@@ -4,6 +4,7 @@
 
 #include "fast_format.h"
 #include "isa.h"
+#include "wide/format_avx2.h"
 #include "wide/format_avx512.h"
 
 namespace lcg_random {
@@ -63,6 +64,24 @@ auto with_short_kind(BatchWriter::Range range, F f) {
 
 bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done) {
   done = 0;
+#if LCG_HAVE_AVX2
+  if (active_isa() == Isa::avx2 && !_numbered && range == Range::under_1e8 && _width == 8 && n >= 4) {
+    // AVX2: the default lines, four at a time; every other shape is portable.
+    const std::size_t lines = n / 4 * 4;
+    for (std::size_t at = 0; at < lines;) {
+      std::size_t take = (BUFFER_SIZE - _used) / 9 / 4 * 4;
+      if (take == 0) {
+        if (!_drain()) return false;
+        continue;
+      }
+      if (take > lines - at) take = lines - at;
+      _used = static_cast<std::size_t>(avx2::put_default(_buf.get() + _used, values + at, take) - _buf.get());
+      at += take;
+      done = at;
+    }
+    return true;
+  }
+#endif
 #if LCG_HAVE_AVX512
   if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
   const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);

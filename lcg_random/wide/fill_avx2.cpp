@@ -1,6 +1,5 @@
-#include "wide/wide.h"
-
 #include "wide/intrinsics.h"
+#include "wide/wide.h"
 
 #if LCG_HAVE_AVX2
 

@@ -11,9 +11,7 @@
 namespace lcg_random::montgomery {
 
 // step * R mod M for the step over lanes draws.
-constexpr std::uint64_t step_r(std::size_t lanes) {
-  return a_power(lanes) * ((std::uint64_t{1} << 32) % M) % M;
-}
+constexpr std::uint64_t step_r(std::size_t lanes) { return a_power(lanes) * ((std::uint64_t{1} << 32) % M) % M; }
 
 // -M^-1 mod 2^32, by Newton's iteration (each round doubles the good bits).
 constexpr std::uint64_t neg_inverse() {
