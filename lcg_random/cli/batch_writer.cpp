@@ -65,17 +65,33 @@ auto with_short_kind(BatchWriter::Range range, F f) {
 bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done) {
   done = 0;
 #if LCG_HAVE_AVX2
-  if (active_isa() == Isa::avx2 && !_numbered && range == Range::under_1e8 && _width == 8 && n >= 4) {
-    // AVX2: the default lines, four at a time; every other shape is portable.
+  if (active_isa() == Isa::avx2) {
+    // AVX2: lines of values below 10^8 (numbered ones with indexes below
+    // 10^8 too), four at a time; every other shape is portable.
     const std::size_t lines = n / 4 * 4;
+    if (lines == 0 || range != Range::under_1e8 || (!_numbered && _width > 8) ||
+        (_numbered && static_cast<std::uint64_t>(_index) + lines >= 100000000u))
+      return true;
+    const std::size_t line_size = _numbered ? 18 : 9;
+    constexpr std::size_t OVERRUN = 8;  // each call may touch 8 bytes past what it writes
     for (std::size_t at = 0; at < lines;) {
-      std::size_t take = (BUFFER_SIZE - _used) / 9 / 4 * 4;
+      const std::size_t room = _used + OVERRUN < BUFFER_SIZE ? BUFFER_SIZE - OVERRUN - _used : 0;
+      std::size_t take = room / line_size / 4 * 4;
       if (take == 0) {
         if (!_drain()) return false;
         continue;
       }
       if (take > lines - at) take = lines - at;
-      _used = static_cast<std::size_t>(avx2::put_default(_buf.get() + _used, values + at, take) - _buf.get());
+      char* p = _buf.get() + _used;
+      if (_numbered) {
+        p = avx2::put_numbered(p, values + at, take, _index);
+        _index += static_cast<std::int64_t>(take);
+      } else if (_width == 8) {
+        p = avx2::put_default(p, values + at, take);
+      } else {
+        p = avx2::put_narrow(p, values + at, take, _width);
+      }
+      _used = static_cast<std::size_t>(p - _buf.get());
       at += take;
       done = at;
     }

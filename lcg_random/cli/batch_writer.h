@@ -54,8 +54,9 @@ class BatchWriter {
   // Appends line(p, v) for each value, draining the buffer as it fills.
   template <typename Line>
   bool _put_lines(const std::int64_t* values, std::size_t n, Line line);
-  // Puts what the AVX-512 formatter takes of values[0..n) (whole groups of
-  // eight, when it has a form for the lines); sets done to their number.
+  // Puts what the wide formatters take of values[0..n) (whole groups of
+  // eight on AVX-512, of four on AVX2, when they have a form for the lines);
+  // sets done to their number.
   bool _put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done);
 
   std::FILE* _out;

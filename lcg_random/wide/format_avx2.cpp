@@ -28,20 +28,80 @@ LCG_AVX2_TARGET inline __m256i digits_of(__m256i x) {
       tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
 }
 
+// Four values' text: eight characters each, leading zeros as blanks (0 as
+// "0"): a lane's zero digits as 0xFF bytes, the last digit left out; adding
+// 1 to the lane carries through the run of them from its low end and stops
+// at the first nonzero digit, so the run is what the sum clears. lead gets
+// the blanks as 0xFF bytes.
+LCG_AVX2_TARGET inline __m256i chars_of(__m256i x, __m256i& lead) {
+  const __m256i digits = digits_of(x);
+  const __m256i zeros = _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()),
+                                         _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
+  lead = _mm256_andnot_si256(_mm256_add_epi64(zeros, _mm256_set1_epi64x(1)), zeros);
+  return _mm256_blendv_epi8(_mm256_add_epi8(digits, _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead);
+}
+
+// The text of four values in memory, with each one's count of blanks (its
+// first character that is not one: the lowest clear bit of the lane's blank
+// mask, in bytes; the last character is never a blank).
+struct Text4 {
+  alignas(32) char chars[40];  // 32 used; a copy of eight from any start stays within
+  unsigned blanks[4];
+};
+LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
+  __m256i lead;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars),
+                     chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), lead));
+  alignas(32) std::uint64_t masks[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(masks), lead);
+  for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctzll(~masks[k])) / 8;
+}
+
+// Copies the last 8 - from characters of value k's text: eight bytes are
+// stored, the returned end is after those kept.
+inline char* put_tail(char* p, const Text4& t, int k, unsigned from) {
+  std::memcpy(p, t.chars + 8 * k + from, 8);
+  return p + 8 - from;
+}
+
 }  // namespace
+
+LCG_AVX2_TARGET char* put_narrow(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+  // A field of max(length, width) characters: the text from its first
+  // digit, or from 8 - width where that comes first.
+  const unsigned widest_start = 8 - width;
+  Text4 t;
+  for (std::size_t i = 0; i < n; i += 4) {
+    text4(v + i, t);
+    for (int k = 0; k < 4; ++k) {
+      p = put_tail(p, t, k, t.blanks[k] < widest_start ? t.blanks[k] : widest_start);
+      *p++ = '\n';
+    }
+  }
+  return p;
+}
+
+LCG_AVX2_TARGET char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
+  alignas(32) std::int64_t numbers[4];
+  Text4 ti, tv;
+  for (std::size_t i = 0; i < n; i += 4) {
+    for (int k = 0; k < 4; ++k) numbers[k] = index + static_cast<std::int64_t>(i) + k + 1;
+    text4(numbers, ti);
+    text4(v + i, tv);
+    for (int k = 0; k < 4; ++k) {
+      p = put_tail(p, ti, k, ti.blanks[k]);
+      *p++ = ' ';
+      p = put_tail(p, tv, k, tv.blanks[k]);
+      *p++ = '\n';
+    }
+  }
+  return p;
+}
 
 LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 4) {
-    const __m256i digits = digits_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)));
-    // Leading zeros become blanks: a lane's zero digits as 0xFF bytes, the
-    // last digit left out (0 shows as 0); adding 1 to the lane carries
-    // through the run of them from its low end and stops at the first
-    // nonzero digit, so the run is what the sum clears.
-    const __m256i zeros =
-        _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
-    const __m256i lead = _mm256_andnot_si256(_mm256_add_epi64(zeros, _mm256_set1_epi64x(1)), zeros);
-    const __m256i chars =
-        _mm256_blendv_epi8(_mm256_add_epi8(digits, _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead);
+    __m256i lead;
+    const __m256i chars = chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)), lead);
     alignas(32) char text[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(text), chars);
     for (int k = 0; k < 4; ++k, p += 9) {
