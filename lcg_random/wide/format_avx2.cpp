@@ -28,53 +28,79 @@ LCG_AVX2_TARGET inline __m256i digits_of(__m256i x) {
       tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
 }
 
-// Four values' text: eight characters each, leading zeros as blanks (0 as
-// "0"): a lane's zero digits as 0xFF bytes, the last digit left out; adding
-// 1 to the lane carries through the run of them from its low end and stops
-// at the first nonzero digit, so the run is what the sum clears. lead gets
-// the blanks as 0xFF bytes.
-LCG_AVX2_TARGET inline __m256i chars_of(__m256i x, __m256i& lead) {
+// The eight characters of four values below 10^8, leading zeros as blanks
+// (0 as "0") except in the lanes that keep marks: a lane's zero digits as
+// 0xFF bytes, the last digit left out; adding 1 to the lane carries through
+// the run of them from its low end and stops at the first nonzero digit, so
+// the run is what the sum clears. lead gets the blanks as 0xFF bytes.
+LCG_AVX2_TARGET inline __m256i chars_of(__m256i x, __m256i keep, __m256i& lead) {
   const __m256i digits = digits_of(x);
-  const __m256i zeros = _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()),
-                                         _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
-  lead = _mm256_andnot_si256(_mm256_add_epi64(zeros, _mm256_set1_epi64x(1)), zeros);
+  const __m256i zeros =
+      _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
+  lead = _mm256_andnot_si256(keep, _mm256_andnot_si256(_mm256_add_epi64(zeros, _mm256_set1_epi64x(1)), zeros));
   return _mm256_blendv_epi8(_mm256_add_epi8(digits, _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead);
 }
 
-// The text of four values in memory, with each one's count of blanks (its
-// first character that is not one: the lowest clear bit of the lane's blank
-// mask, in bytes; the last character is never a blank).
+// Four values with |v| < 10^10 as text: the sign, the part of the magnitude
+// above 10^8 (0 to 99) and its eight low digits in memory (blanks before the
+// first digit where the value is below 10^8, all eight digits where it is
+// not), with the count of those blanks (the lowest clear bit of a lane's
+// blank mask, in bytes; the last character is never a blank).
 struct Text4 {
   alignas(32) char chars[40];  // 32 used; a copy of eight from any start stays within
   unsigned blanks[4];
+  unsigned high[4];
+  bool negative[4];
 };
 LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
+  alignas(32) std::int64_t low[4];
+  alignas(32) std::int64_t keep[4];
+  for (int k = 0; k < 4; ++k) {
+    t.negative[k] = v[k] < 0;
+    const std::uint64_t m = t.negative[k] ? 0 - static_cast<std::uint64_t>(v[k]) : static_cast<std::uint64_t>(v[k]);
+    t.high[k] = static_cast<unsigned>(m / 100000000u);
+    low[k] = static_cast<std::int64_t>(m - std::uint64_t{t.high[k]} * 100000000u);
+    keep[k] = t.high[k] > 0 ? -1 : 0;
+  }
   __m256i lead;
   _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars),
-                     chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)), lead));
+                     chars_of(_mm256_load_si256(reinterpret_cast<const __m256i*>(low)),
+                              _mm256_load_si256(reinterpret_cast<const __m256i*>(keep)), lead));
   alignas(32) std::uint64_t masks[4];
   _mm256_store_si256(reinterpret_cast<__m256i*>(masks), lead);
   for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctzll(~masks[k])) / 8;
 }
 
-// Copies the last 8 - from characters of value k's text: eight bytes are
-// stored, the returned end is after those kept.
-inline char* put_tail(char* p, const Text4& t, int k, unsigned from) {
+// Value k of t right-aligned in width (at most 16) characters, or whole
+// where it is longer: blanks, the sign, the part above 10^8, the low digits.
+// Stores up to 16 bytes past the returned end.
+inline char* put_field(char* p, const Text4& t, int k, unsigned width) {
+  const unsigned high = t.high[k];
+  const unsigned digits = high >= 10 ? 10 : high > 0 ? 9 : 8 - t.blanks[k];
+  const unsigned length = digits + t.negative[k];
+  std::memset(p, ' ', 16);
+  if (width > length) p += width - length;
+  *p = '-';
+  p += t.negative[k];
+  if (high >= 10) {
+    *p++ = static_cast<char>('0' + high / 10);
+    *p++ = static_cast<char>('0' + high % 10);
+  } else if (high > 0) {
+    *p++ = static_cast<char>('0' + high);
+  }
+  const unsigned from = high > 0 ? 0 : t.blanks[k];
   std::memcpy(p, t.chars + 8 * k + from, 8);
   return p + 8 - from;
 }
 
 }  // namespace
 
-LCG_AVX2_TARGET char* put_narrow(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
-  // A field of max(length, width) characters: the text from its first
-  // digit, or from 8 - width where that comes first.
-  const unsigned widest_start = 8 - width;
+LCG_AVX2_TARGET char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   Text4 t;
   for (std::size_t i = 0; i < n; i += 4) {
     text4(v + i, t);
     for (int k = 0; k < 4; ++k) {
-      p = put_tail(p, t, k, t.blanks[k] < widest_start ? t.blanks[k] : widest_start);
+      p = put_field(p, t, k, width);
       *p++ = '\n';
     }
   }
@@ -89,9 +115,9 @@ LCG_AVX2_TARGET char* put_numbered(char* p, const std::int64_t* v, std::size_t n
     text4(numbers, ti);
     text4(v + i, tv);
     for (int k = 0; k < 4; ++k) {
-      p = put_tail(p, ti, k, ti.blanks[k]);
+      p = put_field(p, ti, k, 0);
       *p++ = ' ';
-      p = put_tail(p, tv, k, tv.blanks[k]);
+      p = put_field(p, tv, k, 0);
       *p++ = '\n';
     }
   }
@@ -101,7 +127,8 @@ LCG_AVX2_TARGET char* put_numbered(char* p, const std::int64_t* v, std::size_t n
 LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 4) {
     __m256i lead;
-    const __m256i chars = chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)), lead);
+    const __m256i chars =
+        chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)), _mm256_setzero_si256(), lead);
     alignas(32) char text[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(text), chars);
     for (int k = 0; k < 4; ++k, p += 9) {

@@ -1,7 +1,8 @@
-// The batch writer's lines of values below 10^8, formatted four values at a
-// time on AVX2 (see wide.h): the default lines, narrower fields and numbered
-// lines. Each function writes exactly the bytes of the portable formatter for
-// the same values, and may touch up to 8 bytes past the end it returns.
+// The batch writer's lines of short values (|v| < 10^10), formatted four at
+// a time on AVX2 (see wide.h): the digits are computed in vector lanes, the
+// lines assembled from them. Each function writes exactly the bytes of the
+// portable formatter for the same values, and may touch up to 16 bytes past
+// the end it returns.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +17,12 @@ namespace lcg_random::avx2 {
 // characters and a line feed: 9 bytes a line.
 char* put_default(char* p, const std::int64_t* v, std::size_t n);
 
-// n (a multiple of 4) values of 0..99999999, each right-aligned in width
-// (at most 8) characters and a line feed: at most 9 bytes a line.
-char* put_narrow(char* p, const std::int64_t* v, std::size_t n, unsigned width);
+// n (a multiple of 4) values with |v| < 10^10, each right-aligned in width
+// (at most 16) characters and a line feed: at most 17 bytes a line.
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width);
 
-// "i v" lines for n (a multiple of 4) values of 0..99999999, numbered from
-// index + 1 with index + n < 10^8: at most 18 bytes a line.
+// "i v" lines for n (a multiple of 4) values with |v| < 10^10, numbered from
+// index + 1 with index + n < 10^10: at most 23 bytes a line.
 char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index);
 #endif
 
