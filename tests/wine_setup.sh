@@ -92,11 +92,13 @@ env_key() {
 }
 # path_of ROOT: the PATH value of that install mode (user or system), as
 # stored; path_type ROOT: its type.
+# (The whole key is read, by reg_key, which tries a failed query again: on a
+# loaded machine one query in many prints nothing, which is not an empty PATH.)
 path_of() {
-  { win reg query "$(env_key "$1")" /v Path || true; } | tr -d '\r' | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
+  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
 }
 path_type() {
-  { win reg query "$(env_key "$1")" /v Path || true; } | tr -d '\r' | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'
+  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'
 }
 # set_user_path TEXT: the user's PATH, REG_EXPAND_SZ, by a registry import
 # (a command line cannot carry the longest).
