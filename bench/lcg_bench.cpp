@@ -106,7 +106,7 @@ namespace {
 // Per value, each path: fill's lanes (against next_int's one step at a time
 // above), and the batch writer's lines shape by shape
 // (to /dev/null). Argument 0 is the portable path, 1 the AVX-512 path, 2 the
-// AVX2 path (fill only)
+// AVX2 path
 // (skipped where the processor has none).
 bool choose(benchmark::State& state) {
   const lcg_random::Isa isas[] = {lcg_random::Isa::portable, lcg_random::Isa::avx512, lcg_random::Isa::avx2};
@@ -160,11 +160,11 @@ void BM_lines_numbered(benchmark::State& s) { writer_lines(s, true, 0, 1, 999999
 void BM_lines_max_999999999(benchmark::State& s) { writer_lines(s, false, 8, 1, 999999999); }
 void BM_lines_negative(benchmark::State& s) { writer_lines(s, false, 8, -50000000, 49999999); }
 void BM_lines_w12(benchmark::State& s) { writer_lines(s, false, 12, 1, 99999999); }
-BENCHMARK(BM_lines_default)->Arg(0)->Arg(1);
-BENCHMARK(BM_lines_w0)->Arg(0)->Arg(1);
-BENCHMARK(BM_lines_numbered)->Arg(0)->Arg(1);
-BENCHMARK(BM_lines_max_999999999)->Arg(0)->Arg(1);
-BENCHMARK(BM_lines_negative)->Arg(0)->Arg(1);
-BENCHMARK(BM_lines_w12)->Arg(0)->Arg(1);
+BENCHMARK(BM_lines_default)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_lines_w0)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_lines_numbered)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_lines_max_999999999)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_lines_negative)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_lines_w12)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -85,12 +85,14 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
       if (take > lines - at) take = lines - at;
       char* p = _buf.get() + _used;
       if (_numbered) {
-        p = avx2::put_numbered(p, values + at, take, _index);
+        p = avx2::put_numbered(p, values + at, take, _index,
+                               static_cast<std::uint64_t>(_index) + take >= 100000000u, may_be_negative(range),
+                               may_reach_1e8(range));
         _index += static_cast<std::int64_t>(take);
       } else if (plain) {
         p = avx2::put_default(p, values + at, take);
       } else {
-        p = avx2::put_short(p, values + at, take, _width);
+        p = avx2::put_short(p, values + at, take, _width, may_be_negative(range), may_reach_1e8(range));
       }
       _used = static_cast<std::size_t>(p - _buf.get());
       at += take;

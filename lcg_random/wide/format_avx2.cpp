@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fast_format.h"
 #include "wide/intrinsics.h"
 
 #if LCG_HAVE_AVX2
@@ -52,15 +53,17 @@ struct Text4 {
   unsigned high[4];
   bool negative[4];
 };
+// Signed: values may be negative; High: they may reach 10^8.
+template <bool Signed, bool High>
 LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
   alignas(32) std::int64_t low[4];
-  alignas(32) std::int64_t keep[4];
+  alignas(32) std::int64_t keep[4] = {};
   for (int k = 0; k < 4; ++k) {
-    t.negative[k] = v[k] < 0;
+    t.negative[k] = Signed && v[k] < 0;
     const std::uint64_t m = t.negative[k] ? 0 - static_cast<std::uint64_t>(v[k]) : static_cast<std::uint64_t>(v[k]);
-    t.high[k] = static_cast<unsigned>(m / 100000000u);
+    t.high[k] = High ? static_cast<unsigned>(m / 100000000u) : 0;
     low[k] = static_cast<std::int64_t>(m - std::uint64_t{t.high[k]} * 100000000u);
-    keep[k] = t.high[k] > 0 ? -1 : 0;
+    if (High) keep[k] = t.high[k] > 0 ? -1 : 0;
   }
   __m256i lead;
   _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars),
@@ -74,54 +77,83 @@ LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
 // Value k of t right-aligned in width (at most 16) characters, or whole
 // where it is longer: blanks, the sign, the part above 10^8, the low digits.
 // Stores up to 16 bytes past the returned end.
+template <bool Signed, bool High>
 inline char* put_field(char* p, const Text4& t, int k, unsigned width) {
   const unsigned high = t.high[k];
+  if (!Signed && !High && width <= 8) {
+    // The text from its first digit, or from 8 - width where that is first.
+    const unsigned from = t.blanks[k] < 8 - width ? t.blanks[k] : 8 - width;
+    std::memcpy(p, t.chars + 8 * k + from, 8);
+    return p + 8 - from;
+  }
   const unsigned digits = high >= 10 ? 10 : high > 0 ? 9 : 8 - t.blanks[k];
   const unsigned length = digits + t.negative[k];
-  std::memset(p, ' ', 16);
-  if (width > length) p += width - length;
-  *p = '-';
-  p += t.negative[k];
-  if (high >= 10) {
-    *p++ = static_cast<char>('0' + high / 10);
-    *p++ = static_cast<char>('0' + high % 10);
-  } else if (high > 0) {
-    *p++ = static_cast<char>('0' + high);
+  if (width > length) {
+    std::memset(p, ' ', 16);
+    p += width - length;
+  }
+  if (Signed) {
+    *p = '-';
+    p += t.negative[k];
+  }
+  if (High) {
+    if (high >= 10) {
+      *p++ = static_cast<char>('0' + high / 10);
+      *p++ = static_cast<char>('0' + high % 10);
+    } else if (high > 0) {
+      *p++ = static_cast<char>('0' + high);
+    }
   }
   const unsigned from = high > 0 ? 0 : t.blanks[k];
   std::memcpy(p, t.chars + 8 * k + from, 8);
   return p + 8 - from;
 }
 
-}  // namespace
-
-LCG_AVX2_TARGET char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+template <bool Signed, bool High>
+LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   Text4 t;
   for (std::size_t i = 0; i < n; i += 4) {
-    text4(v + i, t);
+    text4<Signed, High>(v + i, t);
     for (int k = 0; k < 4; ++k) {
-      p = put_field(p, t, k, width);
+      p = put_field<Signed, High>(p, t, k, width);
       *p++ = '\n';
     }
   }
   return p;
 }
 
-LCG_AVX2_TARGET char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
+template <bool IndexHigh, bool Signed, bool High>
+LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
   alignas(32) std::int64_t numbers[4];
   Text4 ti, tv;
   for (std::size_t i = 0; i < n; i += 4) {
     for (int k = 0; k < 4; ++k) numbers[k] = index + static_cast<std::int64_t>(i) + k + 1;
-    text4(numbers, ti);
-    text4(v + i, tv);
+    text4<false, IndexHigh>(numbers, ti);
+    text4<Signed, High>(v + i, tv);
     for (int k = 0; k < 4; ++k) {
-      p = put_field(p, ti, k, 0);
+      p = put_field<false, IndexHigh>(p, ti, k, 0);
       *p++ = ' ';
-      p = put_field(p, tv, k, 0);
+      p = put_field<Signed, High>(p, tv, k, 0);
       *p++ = '\n';
     }
   }
   return p;
+}
+
+}  // namespace
+
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+  });
+}
+
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
+                   bool is_signed, bool high) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, index)
+                      : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, index);
+  });
 }
 
 LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {

@@ -19,11 +19,14 @@ char* put_default(char* p, const std::int64_t* v, std::size_t n);
 
 // n (a multiple of 4) values with |v| < 10^10, each right-aligned in width
 // (at most 16) characters and a line feed: at most 17 bytes a line.
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width);
+// is_signed: values may be negative; high: they may reach 10^8.
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high);
 
-// "i v" lines for n (a multiple of 4) values with |v| < 10^10, numbered from
-// index + 1 with index + n < 10^10: at most 23 bytes a line.
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index);
+// "i v" lines for n (a multiple of 4) values as put_short's, numbered from
+// index + 1 with index + n < 10^10; index_high: index + n may reach 10^8.
+// At most 23 bytes a line.
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
+                   bool is_signed, bool high);
 #endif
 
 }  // namespace lcg_random::avx2
