@@ -56,22 +56,32 @@ struct Text4 {
 // Signed: values may be negative; High: they may reach 10^8.
 template <bool Signed, bool High>
 LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
-  alignas(32) std::int64_t low[4];
-  alignas(32) std::int64_t keep[4] = {};
-  for (int k = 0; k < 4; ++k) {
-    t.negative[k] = Signed && v[k] < 0;
-    const std::uint64_t m = t.negative[k] ? 0 - static_cast<std::uint64_t>(v[k]) : static_cast<std::uint64_t>(v[k]);
-    t.high[k] = High ? static_cast<unsigned>(m / 100000000u) : 0;
-    low[k] = static_cast<std::int64_t>(m - std::uint64_t{t.high[k]} * 100000000u);
-    if (High) keep[k] = t.high[k] > 0 ? -1 : 0;
+  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+  __m256i keep = _mm256_setzero_si256();
+  if constexpr (Signed || High) {
+    // The magnitudes' low eight digits, and their parts above 10^8, in
+    // registers (not through memory: a vector load of scalar stores stalls).
+    std::int64_t low[4];
+    for (int k = 0; k < 4; ++k) {
+      t.negative[k] = Signed && v[k] < 0;
+      const std::uint64_t m = t.negative[k] ? 0 - static_cast<std::uint64_t>(v[k]) : static_cast<std::uint64_t>(v[k]);
+      t.high[k] = High ? static_cast<unsigned>(m / 100000000u) : 0;
+      low[k] = static_cast<std::int64_t>(m - std::uint64_t{t.high[k]} * 100000000u);
+    }
+    x = _mm256_setr_epi64x(low[0], low[1], low[2], low[3]);
+    if constexpr (High) {
+      keep = _mm256_setr_epi64x(t.high[0] > 0 ? -1 : 0, t.high[1] > 0 ? -1 : 0, t.high[2] > 0 ? -1 : 0,
+                                t.high[3] > 0 ? -1 : 0);
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) t.negative[k] = false, t.high[k] = 0;
   }
   __m256i lead;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars),
-                     chars_of(_mm256_load_si256(reinterpret_cast<const __m256i*>(low)),
-                              _mm256_load_si256(reinterpret_cast<const __m256i*>(keep)), lead));
-  alignas(32) std::uint64_t masks[4];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(masks), lead);
-  for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctzll(~masks[k])) / 8;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars), chars_of(x, keep, lead));
+  // A lane's blanks are a run from its low byte, and its last byte is never
+  // one: their count is the first clear bit of its eight mask bits.
+  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lead));
+  for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctz(~(bits >> (8 * k))));
 }
 
 // Value k of t right-aligned in width (at most 16) characters, or whole
