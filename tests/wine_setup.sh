@@ -324,7 +324,15 @@ echo "upgrade: $version replaced by $next in place (one entry, PATH once); $vers
 
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first
-win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || fail "MSI install"
+msi_log=$work/msi-install.log
+status=0
+win msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$msi_log")" >/dev/null || status=$?
+if [ $status -ne 0 ]; then
+  # Windows Installer's own account of it, then Wine's.
+  [ -f "$msi_log" ] && tr -d '\0\r' <"$msi_log" | tail -n 25
+  tail -n 10 "$work/wine.log"
+  fail "MSI install: msiexec ended with status $status"
+fi
 expect_status 2 "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
 [ "$(entries HKCU)" = 0 ] || fail "the setup installed beside the MSI's copy"
 new_prefix setup-first
