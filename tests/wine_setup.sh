@@ -326,7 +326,7 @@ echo "upgrade: $version replaced by $next in place (one entry, PATH once); $vers
 new_prefix msi-first
 msi_log=$work/msi-install.log
 status=0
-win msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$msi_log")" >/dev/null || status=$?
+win msiexec /i "$(winepath -w "$msi")" /qn '/l*v' "$(winepath -w "$msi_log")" >/dev/null || status=$?
 if [ $status -ne 0 ]; then
   # Windows Installer's own account of it, then Wine's.
   [ -f "$msi_log" ] && tr -d '\0\r' <"$msi_log" | tail -n 25
