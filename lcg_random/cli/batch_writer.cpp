@@ -66,14 +66,12 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   done = 0;
 #if LCG_HAVE_AVX2
   if (active_isa() == Isa::avx2) {
-    // AVX2: lines of short values (|v| < 10^10) in fields up to 16 wide, and
-    // numbered ones whose indexes stay short too, four at a time.
+    // AVX2: lines of short values (|v| < 10^10) in fields up to 16 wide, four
+    // at a time; numbered lines and longer values are portable.
     const std::size_t lines = n / 4 * 4;
-    if (lines == 0 || range == Range::any || (!_numbered && _width > 16) ||
-        (_numbered && static_cast<std::uint64_t>(_index) + lines >= fast_format::SHORT_LIMIT))
-      return true;
-    const bool plain = !_numbered && range == Range::under_1e8 && _width == 8;
-    const std::size_t line_size = _numbered ? 23 : plain ? 9 : 17;
+    if (lines == 0 || range == Range::any || _numbered || _width > 16) return true;
+    const bool plain = range == Range::under_1e8 && _width == 8;
+    const std::size_t line_size = plain ? 9 : 17;
     constexpr std::size_t OVERRUN = 16;  // each call may touch 16 bytes past what it writes
     for (std::size_t at = 0; at < lines;) {
       const std::size_t room = _used + OVERRUN < BUFFER_SIZE ? BUFFER_SIZE - OVERRUN - _used : 0;
@@ -84,16 +82,8 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
       }
       if (take > lines - at) take = lines - at;
       char* p = _buf.get() + _used;
-      if (_numbered) {
-        p = avx2::put_numbered(p, values + at, take, _index,
-                               static_cast<std::uint64_t>(_index) + take >= 100000000u, may_be_negative(range),
-                               may_reach_1e8(range));
-        _index += static_cast<std::int64_t>(take);
-      } else if (plain) {
-        p = avx2::put_default(p, values + at, take);
-      } else {
-        p = avx2::put_short(p, values + at, take, _width, may_be_negative(range), may_reach_1e8(range));
-      }
+      p = plain ? avx2::put_default(p, values + at, take)
+                : avx2::put_short(p, values + at, take, _width, may_be_negative(range), may_reach_1e8(range));
       _used = static_cast<std::size_t>(p - _buf.get());
       at += take;
       done = at;

@@ -132,37 +132,11 @@ LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n,
   return p;
 }
 
-template <bool IndexHigh, bool Signed, bool High>
-LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
-  alignas(32) std::int64_t numbers[4];
-  Text4 ti, tv;
-  for (std::size_t i = 0; i < n; i += 4) {
-    for (int k = 0; k < 4; ++k) numbers[k] = index + static_cast<std::int64_t>(i) + k + 1;
-    text4<false, IndexHigh>(numbers, ti);
-    text4<Signed, High>(v + i, tv);
-    for (int k = 0; k < 4; ++k) {
-      p = put_field<false, IndexHigh>(p, ti, k, 0);
-      *p++ = ' ';
-      p = put_field<Signed, High>(p, tv, k, 0);
-      *p++ = '\n';
-    }
-  }
-  return p;
-}
-
 }  // namespace
 
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
   return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
     return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
-  });
-}
-
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
-                   bool is_signed, bool high) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, index)
-                      : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, index);
   });
 }
 

@@ -1,6 +1,7 @@
 // The batch writer's lines of short values (|v| < 10^10), formatted four at
 // a time on AVX2 (see wide.h): the digits are computed in vector lanes, the
-// lines assembled from them. Each function writes exactly the bytes of the
+// lines assembled from them. (Numbered lines, two numbers a line, came out
+// slower so than the portable formatter's, and stay with it.) Each function writes exactly the bytes of the
 // portable formatter for the same values, and may touch up to 16 bytes past
 // the end it returns.
 #pragma once
@@ -22,11 +23,6 @@ char* put_default(char* p, const std::int64_t* v, std::size_t n);
 // is_signed: values may be negative; high: they may reach 10^8.
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high);
 
-// "i v" lines for n (a multiple of 4) values as put_short's, numbered from
-// index + 1 with index + n < 10^10; index_high: index + n may reach 10^8.
-// At most 23 bytes a line.
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
-                   bool is_signed, bool high);
 #endif
 
 }  // namespace lcg_random::avx2
