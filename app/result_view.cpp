@@ -95,7 +95,7 @@ void ResultView::set_zoom(int percent) {
   const double ratio = static_cast<double>(*best) / _zoom;
   _zoom = *best;
   if (_zoom == 100) {
-    setFont(_base_font);  // exactly the design's font, not a rescaled copy
+    setFont(_base_font);  // the base font itself, not a rescaled copy
   } else {
     QFont zoomed = _base_font;
     if (_base_font.pointSizeF() > 0) {

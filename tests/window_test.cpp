@@ -323,7 +323,7 @@ TEST_F(window_test, zoom_of_the_result_area) {
 
   QTest::keyClick(v, Qt::Key_0, Qt::ControlModifier);
   EXPECT_EQ(v->zoom(), 100);
-  EXPECT_EQ(v->font(), base);  // the design's font exactly
+  EXPECT_EQ(v->font(), base);  // the base font itself
   EXPECT_EQ(v->line_height(), base_height);
 
   // Ctrl+= as Ctrl++, Ctrl+- down to 50 %, the wheel with Ctrl a step a notch.
