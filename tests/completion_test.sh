@@ -13,8 +13,8 @@ complete_words() {
   bash --norc --noprofile -c '
     set -u
     . "$1"; shift
-    spec=$(complete -p lcg_random) || exit 3
-    function=${spec#*-F }; function=${function%% *}
+    registered=$(complete -p lcg_random) || exit 3
+    function=${registered#*-F }; function=${function%% *}
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
     "$function" lcg_random "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
