@@ -1,9 +1,9 @@
 #include "dialogs.h"
 
 #include "distribution_dialog.h"
-#include "lcg_app.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QDialog>
@@ -17,7 +17,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -158,10 +160,32 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
 
 #else
 
+namespace {
+
+// Qt's file dialog keeps its history and last folder in QSettings, in
+// ~/.config/QtProject.conf on Linux. The window keeps nothing past its
+// process, so from this call on the process's settings go to an INI file in a
+// temporary folder, removed with the returned object. (On Windows the window
+// saves through Windows' own dialog, which keeps nothing of Qt's.)
+std::unique_ptr<QTemporaryDir> keep_settings_in_process() {
+  auto dir = std::make_unique<QTemporaryDir>();
+  // A temporary folder that cannot be made means a temporary area that takes
+  // no file: the settings then stay in memory, and writing them fails quietly.
+  const QString where = dir->isValid() ? dir->path() : QDir::tempPath();
+  // Qt's widgets open their settings in the native format by organisation
+  // name; on Unix that is an INI file found by these paths (set for the INI
+  // format too).
+  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    QSettings::setPath(format, QSettings::UserScope, where);
+    QSettings::setPath(format, QSettings::SystemScope, where);
+  }
+  return dir;
+}
+
+}  // namespace
+
 QString Dialogs::save_path(QWidget* parent, const QString& start) {
-  // Qt's file dialog is the one part of Qt that keeps settings (its history
-  // and last folder); from its first opening on they stay in the process.
-  static const auto settings = keep_settings_in_process();
+  static const auto settings = keep_settings_in_process();  // from the first opening on
   QFileDialog dialog(parent);
   const QFileInfo where(start);
   dialog.setDirectory(where.absolutePath());

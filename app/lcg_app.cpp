@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStyle>
@@ -455,22 +454,6 @@ void LCGApp::_guarded(void (LCGApp::*handler)()) {
   } catch (const std::exception& e) {
     _dialogs->error(root, QStringLiteral("错误"), QString::fromUtf8(e.what()));
   }
-}
-
-std::unique_ptr<QTemporaryDir> keep_settings_in_process() {
-  auto dir = std::make_unique<QTemporaryDir>();
-  // A temporary folder that cannot be made means a temporary area that takes
-  // no file: the settings then stay in memory, and writing them fails quietly.
-  const QString where = dir->isValid() ? dir->path() : QDir::tempPath();
-  // Qt's widgets open their settings in the native format by organisation
-  // name; on Unix that is an INI file found by these paths (set for the INI
-  // format too). On Windows the window saves through Windows' own dialog, so
-  // nothing of Qt's reaches the registry.
-  for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-    QSettings::setPath(format, QSettings::UserScope, where);
-    QSettings::setPath(format, QSettings::SystemScope, where);
-  }
-  return dir;
 }
 
 void install_chinese_translations(QApplication& app) {

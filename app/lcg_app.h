@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,14 +105,5 @@ QFont fixed_pitch_font(const QStringList& families, int points);
 // Loads Qt's own Simplified Chinese translations (standard buttons, file
 // dialog) whatever the system's locale.
 void install_chinese_translations(QApplication& app);
-
-// Qt's own widgets keep state in QSettings: the file dialog its history and
-// last folder, in ~/.config/QtProject.conf on Linux. The window keeps nothing
-// past its process, so from this call on the process's settings go to an INI
-// file in a temporary folder, removed with the returned object. The save
-// dialog calls it before Qt's file dialog first opens. (Windows' registry is
-// not redirected: there the window saves through Windows' own dialog, not
-// Qt's, so nothing is written.)
-std::unique_ptr<QTemporaryDir> keep_settings_in_process();
 
 }  // namespace lcg_app

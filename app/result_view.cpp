@@ -84,7 +84,12 @@ void ResultView::set_base_font(const QFont& font) {
   _base_font = font;
   _zoom = 100;
   setFont(font);
-  for (QAction* a : _zoom_actions) a->setEnabled(true);
+  _enable_zoom_actions();
+}
+
+void ResultView::_enable_zoom_actions() {
+  _zoom_actions[0]->setEnabled(_zoom < ZOOM_STEPS[std::size(ZOOM_STEPS) - 1]);
+  _zoom_actions[1]->setEnabled(_zoom > ZOOM_STEPS[0]);
 }
 
 void ResultView::set_zoom(int percent) {
@@ -105,8 +110,7 @@ void ResultView::set_zoom(int percent) {
     }
     setFont(zoomed);
   }
-  _zoom_actions[0]->setEnabled(_zoom < ZOOM_STEPS[std::size(ZOOM_STEPS) - 1]);
-  _zoom_actions[1]->setEnabled(_zoom > ZOOM_STEPS[0]);
+  _enable_zoom_actions();
   // The top line stays (the vertical position counts lines); the horizontal
   // position keeps its share of the text.
   QScrollBar* h = horizontalScrollBar();

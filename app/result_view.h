@@ -80,6 +80,7 @@ class ResultView : public QAbstractScrollArea {
   int _x_of(const QString& line, qsizetype col) const;
   Pos _hit(QPoint viewport_pos) const;
   void _update_scroll_bars();
+  void _enable_zoom_actions();  // 放大 up to the last step, 缩小 down to the first
   bool _has_selection() const { return _anchor != _cursor; }
 
   ResultLines _lines;

@@ -62,40 +62,44 @@ auto with_short_kind(BatchWriter::Range range, F f) {
 
 }  // namespace
 
+template <typename Put>
+bool BatchWriter::_put_groups(const std::int64_t* values, std::size_t count, std::size_t group, std::size_t line_size,
+                              std::size_t overrun, std::size_t& done, Put put) {
+  for (std::size_t at = 0; at < count;) {
+    const std::size_t room = _used + overrun < BUFFER_SIZE ? BUFFER_SIZE - overrun - _used : 0;
+    std::size_t take = room / (group * line_size) * group;
+    if (take == 0) {
+      if (!_drain()) return false;
+      continue;
+    }
+    if (take > count - at) take = count - at;
+    _used = static_cast<std::size_t>(put(_buf.get() + _used, values + at, take) - _buf.get());
+    at += take;
+    done = at;
+  }
+  return true;
+}
+
 bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done) {
   done = 0;
 #if LCG_HAVE_AVX2
   if (active_isa() == Isa::avx2) {
     // AVX2: lines of short values (|v| < 10^10) in fields up to 16 wide, four
     // at a time; numbered lines and longer values are portable.
-    const std::size_t lines = n / 4 * 4;
-    if (lines == 0 || range == Range::any || _numbered || _width > 16) return true;
+    if (n < 4 || range == Range::any || _numbered || _width > 16) return true;
+    const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
     const bool plain = range == Range::under_1e8 && _width == 8;
-    const std::size_t line_size = plain ? 9 : 17;
-    constexpr std::size_t OVERRUN = 16;  // each call may touch 16 bytes past what it writes
-    for (std::size_t at = 0; at < lines;) {
-      const std::size_t room = _used + OVERRUN < BUFFER_SIZE ? BUFFER_SIZE - OVERRUN - _used : 0;
-      std::size_t take = room / line_size / 4 * 4;
-      if (take == 0) {
-        if (!_drain()) return false;
-        continue;
-      }
-      if (take > lines - at) take = lines - at;
-      char* p = _buf.get() + _used;
-      p = plain ? avx2::put_default(p, values + at, take)
-                : avx2::put_short(p, values + at, take, _width, may_be_negative(range), may_reach_1e8(range));
-      _used = static_cast<std::size_t>(p - _buf.get());
-      at += take;
-      done = at;
-    }
-    return true;
+    // Each call may touch 16 bytes past what it writes.
+    return _put_groups(values, n / 4 * 4, 4, plain ? 9 : 17, 16, done,
+                       [&](char* p, const std::int64_t* v, std::size_t k) {
+                         return plain ? avx2::put_default(p, v, k) : avx2::put_short(p, v, k, _width, is_signed, high);
+                       });
   }
 #endif
 #if LCG_HAVE_AVX512
   if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
   const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
-  const std::size_t groups = n / 8;
-  const std::uint64_t last = static_cast<std::uint64_t>(_index) + 8 * groups;
+  const std::uint64_t last = static_cast<std::uint64_t>(_index) + n / 8 * 8;
   std::size_t line_size;  // the most one line takes
   if (_numbered) {
     if (last >= fast_format::SHORT_LIMIT) return true;
@@ -108,33 +112,19 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
     return true;
   }
   // Each call may touch 64 bytes past what it writes.
-  constexpr std::size_t OVERRUN = 64;
-  for (std::size_t g = 0; g < groups;) {
-    const std::size_t room = _used + OVERRUN < BUFFER_SIZE ? BUFFER_SIZE - OVERRUN - _used : 0;
-    std::size_t take = room / (8 * line_size);
-    if (take == 0) {
-      if (!_drain()) return false;
-      continue;
-    }
-    if (take > groups - g) take = groups - g;
-    char* p = _buf.get() + _used;
-    const std::int64_t* v = values + 8 * g;
+  return _put_groups(values, n / 8 * 8, 8, line_size, 64, done, [&](char* p, const std::int64_t* v, std::size_t k) {
     if (_numbered) {
-      p = avx512::put_numbered(p, v, 8 * take, _index, last >= 100000000u, is_signed, high);
-      _index += static_cast<std::int64_t>(8 * take);
-    } else if (line_size == 9) {
-      p = avx512::put_default(p, v, 8 * take);
-    } else {
-      p = avx512::put_short(p, v, 8 * take, _width, is_signed, high, under_1e9(range));
+      p = avx512::put_numbered(p, v, k, _index, last >= 100000000u, is_signed, high);
+      _index += static_cast<std::int64_t>(k);
+      return p;
     }
-    _used = static_cast<std::size_t>(p - _buf.get());
-    g += take;
-    done = 8 * g;
-  }
+    return line_size == 9 ? avx512::put_default(p, v, k)
+                          : avx512::put_short(p, v, k, _width, is_signed, high, under_1e9(range));
+  });
 #else
   (void)values, (void)n, (void)range;
-#endif
   return true;
+#endif
 }
 
 bool BatchWriter::put(const std::int64_t* values, std::size_t n, Range range) {

@@ -58,6 +58,13 @@ class BatchWriter {
   // eight on AVX-512, of four on AVX2, when they have a form for the lines);
   // sets done to their number.
   bool _put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done);
+  // Hands values[0..count) to put(p, v, k), which writes the lines of the k
+  // values from v at p and returns their end, as many at once as the buffer
+  // has room for, in whole groups: a line takes at most line_size bytes, and
+  // a call touches at most overrun bytes past its end. done: values written.
+  template <typename Put>
+  bool _put_groups(const std::int64_t* values, std::size_t count, std::size_t group, std::size_t line_size,
+                   std::size_t overrun, std::size_t& done, Put put);
 
   std::FILE* _out;
   bool _numbered;
