@@ -82,8 +82,7 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
 #if LCG_HAVE_AVX2
   if (n >= avx2::FILL_LANES && active_isa() == Isa::avx2 &&
       static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) < avx2::FILL_MAX_SPAN) {
-    avx2::fill(_x, out, n, lo, hi);
-    discard(n);
+    _x = avx2::fill(_x, out, n, lo, hi);
     return;
   }
 #endif

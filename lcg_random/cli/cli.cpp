@@ -59,7 +59,7 @@ int print_text(const std::string& text, std::FILE* out, std::FILE* err) {
 
 // Draws and prints the batch, streaming: values go out block by block.
 bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
-  constexpr std::int64_t BLOCK = 4096;
+  constexpr std::int64_t BLOCK = 2048;
   std::int64_t values[BLOCK];
   const auto range = BatchWriter::range_of(o.lo, o.hi);
   if (o.unique) {

@@ -26,20 +26,28 @@ LCG_AVX2_TARGET inline __m256i step(__m256i x, __m256i step_r, __m256i neg_inv, 
   return _mm256_min_epu32(u, _mm256_sub_epi64(u, m));
 }
 
+// 2^52 as a double, and its bits: a whole number n below 2^52 is the double
+// whose bits are those of 2^52 with n added, less 2^52.
+constexpr double TWO_52 = 4503599627370496.0;
+constexpr std::int64_t TWO_52_BITS = 0x4330000000000000;
+
 // lo + trunc(state / M * span) for four states: value_at's operations. The
-// states (below 2^27) go to 32-bit lanes and convert to double exactly; the
+// states (below 2^27) convert to double exactly (by the bits of 2^52); the
 // quotient and the product are the same IEEE operations; the product lies
-// below span <= 2^31, so truncating it to a 32-bit integer is exact.
-LCG_AVX2_TARGET inline __m256i values(__m256i s, __m256i low_halves, __m256d m_d, __m256d span_d, __m256i ulo) {
-  const __m128i s32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(s, low_halves));
-  const __m256d u = _mm256_div_pd(_mm256_cvtepi32_pd(s32), m_d);
-  const __m128i t = _mm256_cvttpd_epi32(_mm256_mul_pd(u, span_d));
-  return _mm256_add_epi64(ulo, _mm256_cvtepu32_epi64(t));
+// below span <= 2^31, so it is truncated exactly by rounding down (it is not
+// negative) and adding 2^52, whose low bits then hold it.
+LCG_AVX2_TARGET inline __m256i values(__m256i s, __m256d m_d, __m256d span_d, __m256i lo_less_bits) {
+  const __m256d two_52 = _mm256_set1_pd(TWO_52);
+  const __m256d state = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(s, _mm256_castpd_si256(two_52))), two_52);
+  const __m256d product = _mm256_mul_pd(_mm256_div_pd(state, m_d), span_d);
+  const __m256d whole = _mm256_add_pd(_mm256_round_pd(product, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC), two_52);
+  return _mm256_add_epi64(_mm256_castpd_si256(whole), lo_less_bits);
 }
 
 }  // namespace
 
-LCG_AVX2_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi) {
+LCG_AVX2_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo,
+                                   std::int64_t hi) {
   // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
   // fill, four lanes a register.
   constexpr std::size_t REGS = FILL_LANES / 4;
@@ -50,20 +58,23 @@ LCG_AVX2_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std
   const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   const __m256d span_d = _mm256_set1_pd(static_cast<double>(span));
   const __m256d m_d = _mm256_set1_pd(static_cast<double>(M));
-  const __m256i ulo = _mm256_set1_epi64x(lo);
+  const __m256i lo_less_bits = _mm256_set1_epi64x(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) - TWO_52_BITS));
   const __m256i step_r = _mm256_set1_epi64x(static_cast<long long>(STEP_R));
   const __m256i neg_inv = _mm256_set1_epi64x(static_cast<long long>(NEG_INV));
   const __m256i m = _mm256_set1_epi64x(static_cast<long long>(M));
-  const __m256i low_halves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
   std::size_t i = 0;
+  __m256i last = s[REGS - 1];  // its top lane: the state of draw i
   for (; i + FILL_LANES <= n; i += FILL_LANES) {
     for (std::size_t r = 0; r < REGS; ++r)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 4 * r), values(s[r], low_halves, m_d, span_d, ulo));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 4 * r), values(s[r], m_d, span_d, lo_less_bits));
+    last = s[REGS - 1];
     for (std::size_t r = 0; r < REGS; ++r) s[r] = step(s[r], step_r, neg_inv, m);
   }
+  if (i == n) return static_cast<std::uint64_t>(_mm256_extract_epi64(last, 3));
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
   for (std::size_t r = 0; r < REGS; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(lane + 4 * r), s[r]);
   for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
+  return lane[n - 1 - (n - 1) / FILL_LANES * FILL_LANES];
 }
 
 }  // namespace lcg_random::avx2

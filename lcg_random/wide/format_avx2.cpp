@@ -11,35 +11,38 @@ namespace lcg_random::avx2 {
 
 namespace {
 
-// The eight digits of four values below 10^8, one a byte, the first digit
-// in a lane's lowest byte. Each split puts the quotient in the low half and
-// the remainder in the high half of a lane: by 10^4 in 64-bit lanes (x / 10^4
-// as x * 109951163 >> 40, 2^40 / 10^4 rounded up, exact below 2^32), by 100
-// in 32-bit lanes (q * 5243 >> 19, exact below 10^4), by 10 in 16-bit lanes
-// (t * 6554 >> 16, exact below 100).
-LCG_AVX2_TARGET inline __m256i digits_of(__m256i x) {
-  const __m256i h = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
-  const __m256i r = _mm256_sub_epi64(x, _mm256_mul_epu32(h, _mm256_set1_epi64x(10000)));
-  const __m256i quads = _mm256_or_si256(h, _mm256_slli_epi64(r, 32));
-  const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(quads, _mm256_set1_epi16(5243)), 3);
-  const __m256i pairs = _mm256_or_si256(
-      hundreds, _mm256_slli_epi32(_mm256_sub_epi32(quads, _mm256_mullo_epi16(hundreds, _mm256_set1_epi16(100))), 16));
-  const __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
-  return _mm256_or_si256(
-      tens, _mm256_slli_epi16(_mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10))), 8));
-}
-
-// The eight characters of four values below 10^8, leading zeros as blanks
-// (0 as "0") except in the lanes that keep marks: a lane's zero digits as
-// 0xFF bytes, the last digit left out; adding 1 to the lane carries through
-// the run of them from its low end and stops at the first nonzero digit, so
-// the run is what the sum clears. lead gets the blanks as 0xFF bytes.
-LCG_AVX2_TARGET inline __m256i chars_of(__m256i x, __m256i keep, __m256i& lead) {
-  const __m256i digits = digits_of(x);
-  const __m256i zeros =
-      _mm256_and_si256(_mm256_cmpeq_epi8(digits, _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
-  lead = _mm256_andnot_si256(keep, _mm256_andnot_si256(_mm256_add_epi64(zeros, _mm256_set1_epi64x(1)), zeros));
-  return _mm256_blendv_epi8(_mm256_add_epi8(digits, _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead);
+// The eight characters of 4 * N values below 10^8 (N registers of four),
+// the first character in a lane's lowest byte, leading zeros as blanks (0
+// as "0") except in the lanes that keep marks; lead gets the blanks as 0xFF
+// bytes. The N registers' work is interleaved step by step, so that the
+// processor finds independent work early in each long chain.
+//
+// The digits: each split puts the quotient in the low half and the
+// remainder in the high half of a lane: by 10^4 in 64-bit lanes (x / 10^4 as
+// x * 109951163 >> 40, 2^40 / 10^4 rounded up, exact below 2^32), by 100 in
+// 32-bit lanes (q * 5243 >> 19, exact below 10^4), by 10 in 16-bit lanes (t
+// * 6554 >> 16, exact below 100). The blanks: a lane's zero digits as 0xFF
+// bytes, the last digit left out; adding 1 to the lane carries through the
+// run of them from its low end and stops at the first nonzero digit, so the
+// run is what the sum clears.
+template <int N>
+LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
+  __m256i a[N], b[N];
+  for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(109951163)), 40);
+  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(a[j], _mm256_set1_epi64x(10000)));
+  for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi64(b[j], 32));  // quads
+  for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi16(_mm256_mulhi_epu16(x[j], _mm256_set1_epi16(5243)), 3);
+  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi32(x[j], _mm256_mullo_epi16(a[j], _mm256_set1_epi16(100)));
+  for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi32(b[j], 16));  // pairs
+  for (int j = 0; j < N; ++j) a[j] = _mm256_mulhi_epu16(x[j], _mm256_set1_epi16(6554));
+  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi16(x[j], _mm256_mullo_epi16(a[j], _mm256_set1_epi16(10)));
+  for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi16(b[j], 8));  // digits
+  for (int j = 0; j < N; ++j)
+    a[j] = _mm256_and_si256(_mm256_cmpeq_epi8(x[j], _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
+  for (int j = 0; j < N; ++j)
+    lead[j] = _mm256_andnot_si256(keep[j], _mm256_andnot_si256(_mm256_add_epi64(a[j], _mm256_set1_epi64x(1)), a[j]));
+  for (int j = 0; j < N; ++j)
+    x[j] = _mm256_blendv_epi8(_mm256_add_epi8(x[j], _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead[j]);
 }
 
 // Four values with |v| < 10^10 as text: the sign, the part of the magnitude
@@ -56,31 +59,37 @@ struct Text4 {
 // Signed: values may be negative; High: they may reach 10^8.
 template <bool Signed, bool High>
 LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
-  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
-  __m256i keep = _mm256_setzero_si256();
-  if constexpr (Signed || High) {
-    // The magnitudes' low eight digits, and their parts above 10^8, in
-    // registers (not through memory: a vector load of scalar stores stalls).
-    std::int64_t low[4];
-    for (int k = 0; k < 4; ++k) {
-      t.negative[k] = Signed && v[k] < 0;
-      const std::uint64_t m = t.negative[k] ? 0 - static_cast<std::uint64_t>(v[k]) : static_cast<std::uint64_t>(v[k]);
-      t.high[k] = High ? static_cast<unsigned>(m / 100000000u) : 0;
-      low[k] = static_cast<std::int64_t>(m - std::uint64_t{t.high[k]} * 100000000u);
-    }
-    x = _mm256_setr_epi64x(low[0], low[1], low[2], low[3]);
-    if constexpr (High) {
-      keep = _mm256_setr_epi64x(t.high[0] > 0 ? -1 : 0, t.high[1] > 0 ? -1 : 0, t.high[2] > 0 ? -1 : 0,
-                                t.high[3] > 0 ? -1 : 0);
-    }
+  __m256i x[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v))};
+  __m256i keep[1] = {_mm256_setzero_si256()};
+  if constexpr (Signed) {
+    // |v| as (v ^ s) - s, s the sign's mask.
+    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), x[0]);
+    x[0] = _mm256_sub_epi64(_mm256_xor_si256(x[0], negative), negative);
+    const auto signs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(negative)));
+    for (int k = 0; k < 4; ++k) t.negative[k] = (signs >> k) & 1;
   } else {
-    for (int k = 0; k < 4; ++k) t.negative[k] = false, t.high[k] = 0;
+    for (int k = 0; k < 4; ++k) t.negative[k] = false;
   }
-  __m256i lead;
-  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars), chars_of(x, keep, lead));
+  if constexpr (High) {
+    // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
+    // quotient as t * 2882303762 >> 50, with 2882303762 = ceil(2^50 /
+    // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
+    // and |v| >> 8 < 2^26 below 10^10.
+    const __m256i high =
+        _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[0], 8), _mm256_set1_epi64x(2882303762)), 50);
+    x[0] = _mm256_sub_epi64(x[0], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+    keep[0] = _mm256_cmpgt_epi64(high, _mm256_setzero_si256());
+    const __m128i packed = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(high, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.high), packed);
+  } else {
+    for (int k = 0; k < 4; ++k) t.high[k] = 0;
+  }
+  __m256i lead[1];
+  chars_of<1>(x, keep, lead);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars), x[0]);
   // A lane's blanks are a run from its low byte, and its last byte is never
   // one: their count is the first clear bit of its eight mask bits.
-  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lead));
+  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lead[0]));
   for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctz(~(bits >> (8 * k))));
 }
 
@@ -140,18 +149,33 @@ char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, b
   });
 }
 
-LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += 4) {
-    __m256i lead;
-    const __m256i chars =
-        chars_of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i)), _mm256_setzero_si256(), lead);
-    alignas(32) char text[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(text), chars);
-    for (int k = 0; k < 4; ++k, p += 9) {
-      std::memcpy(p, text + 8 * k, 8);
-      p[8] = '\n';
-    }
+template <int N>
+LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
+  __m256i x[N], keep[N], lead[N];
+  for (int j = 0; j < N; ++j) {
+    x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
+    keep[j] = _mm256_setzero_si256();
   }
+  chars_of<N>(x, keep, lead);
+  for (int j = 0; j < N; ++j) {
+    const __m128i low = _mm256_castsi256_si128(x[j]), high = _mm256_extracti128_si256(x[j], 1);
+    fast_format::store_word(p, static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)));
+    p[8] = '\n';
+    fast_format::store_word(p + 9, static_cast<std::uint64_t>(_mm_extract_epi64(low, 1)));
+    p[17] = '\n';
+    fast_format::store_word(p + 18, static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)));
+    p[26] = '\n';
+    fast_format::store_word(p + 27, static_cast<std::uint64_t>(_mm_extract_epi64(high, 1)));
+    p[35] = '\n';
+    p += 36;
+  }
+  return p;
+}
+
+LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) p = default_lines<2>(p, v + i);
+  if (i < n) p = default_lines<1>(p, v + i);
   return p;
 }
 

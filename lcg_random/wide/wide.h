@@ -41,8 +41,8 @@ inline constexpr std::uint64_t FILL_MAX_SPAN = std::uint64_t{1} << 31;
 
 #if LCG_HAVE_AVX2
 // The n values of LCG::fill from state x, for lo <= hi with hi - lo + 1 <=
-// FILL_MAX_SPAN and n >= FILL_LANES (the caller moves the state on).
-void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi);
+// FILL_MAX_SPAN and n >= FILL_LANES; returns the state of the last draw.
+std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi);
 #endif
 
 }  // namespace lcg_random::avx2
