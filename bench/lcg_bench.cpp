@@ -132,20 +132,24 @@ BENCHMARK(BM_fill_path)->Arg(0)->Arg(1)->Arg(2);
 void writer_lines(benchmark::State& state, bool numbered, unsigned width, std::int64_t lo, std::int64_t hi) {
   if (!choose(state)) return;
   auto g = seeded();
-  std::vector<std::int64_t> block(4096);
-  g.fill(block.data(), block.size(), lo, hi);
+  // Blocks of 4096 values, 64 of them in turn: one block over and over would
+  // let the branch predictor learn its lengths and signs.
+  constexpr std::size_t BLOCK = 4096, BLOCKS = 64;
+  std::vector<std::int64_t> values(BLOCK * BLOCKS);
+  g.fill(values.data(), values.size(), lo, hi);
   std::FILE* null = std::fopen("/dev/null", "w");
   {
     // A new writer now and then keeps numbered lines' indexes below 10^7.
     auto writer = std::make_unique<lcg_random::BatchWriter>(null, numbered, width);
     const auto range = lcg_random::BatchWriter::range_of(lo, hi);
-    std::size_t lines = 0;
+    std::size_t lines = 0, at = 0;
     for (auto _ : state) {
-      if ((lines += block.size()) > 10000000) {
+      if ((lines += BLOCK) > 10000000) {
         writer = std::make_unique<lcg_random::BatchWriter>(null, numbered, width);
-        lines = block.size();
+        lines = BLOCK;
       }
-      benchmark::DoNotOptimize(writer->put(block.data(), block.size(), range));
+      benchmark::DoNotOptimize(writer->put(values.data() + at, BLOCK, range));
+      at = (at + BLOCK) % values.size();
     }
     writer->flush();
   }

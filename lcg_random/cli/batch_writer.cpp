@@ -84,13 +84,13 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   done = 0;
 #if LCG_HAVE_AVX2
   if (active_isa() == Isa::avx2) {
-    // AVX2: lines of short values (|v| < 10^10) in fields up to 16 wide, four
+    // AVX2: lines of short values (|v| < 10^10) in fields up to 15 wide, four
     // at a time; numbered lines and longer values are portable.
-    if (n < 4 || range == Range::any || _numbered || _width > 16) return true;
+    if (n < 4 || range == Range::any || _numbered || _width > 15) return true;
     const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
     const bool plain = range == Range::under_1e8 && _width == 8;
     // Each call may touch 16 bytes past what it writes.
-    return _put_groups(values, n / 4 * 4, 4, plain ? 9 : 17, 16, done,
+    return _put_groups(values, n / 4 * 4, 4, plain ? 9 : 16, 16, done,
                        [&](char* p, const std::int64_t* v, std::size_t k) {
                          return plain ? avx2::put_default(p, v, k) : avx2::put_short(p, v, k, _width, is_signed, high);
                        });

@@ -45,100 +45,142 @@ LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], 
     x[j] = _mm256_blendv_epi8(_mm256_add_epi8(x[j], _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead[j]);
 }
 
-// Four values with |v| < 10^10 as text: the sign, the part of the magnitude
-// above 10^8 (0 to 99) and its eight low digits in memory (blanks before the
-// first digit where the value is below 10^8, all eight digits where it is
-// not), with the count of those blanks (the lowest clear bit of a lane's
-// blank mask, in bytes; the last character is never a blank).
-struct Text4 {
-  alignas(32) char chars[40];  // 32 used; a copy of eight from any start stays within
-  unsigned blanks[4];
-  unsigned high[4];
-  bool negative[4];
+// Lines of short values (|v| < 10^10) in fields of up to 15 characters, one
+// 16-byte shuffle a line. Each value's source is 16 bytes: its eight low
+// characters (blanks before the first digit where it is below 10^8, all
+// eight digits where it is not), then '-', the one or two characters of its
+// part above 10^8, and blanks. A line is blanks, the sign, that part and the
+// low characters from the first digit, picked from the source by a mask,
+// then a line feed: the mask's empty bytes give zeros, which a byte maximum
+// with '\n' turns into line feeds (every character is above '\n'); those
+// past the line are overwritten by the next one.
+namespace short_line {
+
+constexpr int SIGN = 8, HEAD = 9, BLANK = 11;  // bytes of the source
+constexpr int MAX_FIELD = 15;
+constexpr int PADS = MAX_FIELD + 1;
+// A line's text, its kind: the low characters from byte t (0..7) with no
+// part above 10^8, or all eight after one (8) or two (9) characters of that
+// part; 10 more for the same with a sign.
+constexpr int KINDS = 20;
+
+constexpr int kind_of(unsigned negative, unsigned head, unsigned blanks) {
+  return static_cast<int>(negative * 10 + (head > 0 ? 7 + head : blanks));
+}
+
+struct Masks {
+  alignas(16) std::int8_t mask[KINDS * PADS][16];
 };
+
+constexpr Masks make_masks() {
+  Masks m{};
+  for (int kind = 0; kind < KINDS; ++kind) {
+    const int plain = kind % 10;
+    for (int pad = 0; pad < PADS; ++pad) {
+      std::int8_t* out = m.mask[kind * PADS + pad];
+      int at = 0;
+      for (int i = 0; i < 16; ++i) out[i] = -1;
+      for (int i = 0; i < pad && at < 16; ++i) out[at++] = BLANK;
+      if (kind >= 10 && at < 16) out[at++] = SIGN;
+      const int head = plain >= 8 ? plain - 7 : 0;
+      for (int i = 0; i < head && at < 16; ++i) out[at++] = static_cast<std::int8_t>(HEAD + i);
+      for (int i = head > 0 ? 0 : plain; i < 8 && at < 16; ++i) out[at++] = static_cast<std::int8_t>(i);
+    }
+  }
+  return m;
+}
+
+constexpr Masks MASKS = make_masks();
+
+}  // namespace short_line
+
+// Four values made ready for their lines: the sources (values 0 and 2 in
+// even's lanes, 1 and 3 in odd's) and, a bit or a byte a value, the blanks'
+// mask (set bits: not blanks), the signs, and whether the part above 10^8
+// has one digit or more (heads) and two (longs).
+struct Group {
+  __m256i even, odd;
+  unsigned digits, signs, heads, longs;
+};
+
 // Signed: values may be negative; High: they may reach 10^8.
 template <bool Signed, bool High>
-LCG_AVX2_TARGET inline void text4(const std::int64_t* v, Text4& t) {
+LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
+  const __m256i zero = _mm256_setzero_si256();
   __m256i x[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v))};
-  __m256i keep[1] = {_mm256_setzero_si256()};
+  __m256i keep[1] = {zero};
+  Group g{};
+  // Each value's eight bytes after its low characters: '-', the part above
+  // 10^8, blanks.
+  __m256i prefix = _mm256_set1_epi64x(0x202020202020202D);
   if constexpr (Signed) {
     // |v| as (v ^ s) - s, s the sign's mask.
-    const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), x[0]);
+    const __m256i negative = _mm256_cmpgt_epi64(zero, x[0]);
     x[0] = _mm256_sub_epi64(_mm256_xor_si256(x[0], negative), negative);
-    const auto signs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(negative)));
-    for (int k = 0; k < 4; ++k) t.negative[k] = (signs >> k) & 1;
-  } else {
-    for (int k = 0; k < 4; ++k) t.negative[k] = false;
+    g.signs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(negative)));
   }
   if constexpr (High) {
     // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
     // quotient as t * 2882303762 >> 50, with 2882303762 = ceil(2^50 /
     // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
-    // and |v| >> 8 < 2^26 below 10^10.
+    // and |v| >> 8 < 2^26 below 10^10. Its tens as h * 6554 >> 16, exact
+    // below 100.
     const __m256i high =
         _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[0], 8), _mm256_set1_epi64x(2882303762)), 50);
     x[0] = _mm256_sub_epi64(x[0], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
-    keep[0] = _mm256_cmpgt_epi64(high, _mm256_setzero_si256());
-    const __m128i packed = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(high, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t.high), packed);
-  } else {
-    for (int k = 0; k < 4; ++k) t.high[k] = 0;
+    keep[0] = _mm256_cmpgt_epi64(high, zero);
+    const __m256i tens = _mm256_srli_epi64(_mm256_mul_epu32(high, _mm256_set1_epi64x(6554)), 16);
+    const __m256i ones = _mm256_sub_epi64(high, _mm256_mul_epu32(tens, _mm256_set1_epi64x(10)));
+    const __m256i two = _mm256_cmpgt_epi64(tens, zero);
+    const __m256i chars = _mm256_blendv_epi8(ones, _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8)), two);
+    // '-' ' ' ' ' ... with the head's characters ('0' + d) over bytes 1, 2.
+    prefix = _mm256_add_epi64(prefix, _mm256_slli_epi64(_mm256_add_epi64(chars, _mm256_set1_epi64x(0x1010)), 8));
+    g.heads = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[0])));
+    g.longs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(two)));
   }
   __m256i lead[1];
   chars_of<1>(x, keep, lead);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(t.chars), x[0]);
-  // A lane's blanks are a run from its low byte, and its last byte is never
-  // one: their count is the first clear bit of its eight mask bits.
-  const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(lead[0]));
-  for (int k = 0; k < 4; ++k) t.blanks[k] = static_cast<unsigned>(__builtin_ctz(~(bits >> (8 * k))));
+  g.digits = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(lead[0]));
+  g.even = _mm256_unpacklo_epi64(x[0], prefix);
+  g.odd = _mm256_unpackhi_epi64(x[0], prefix);
+  return g;
 }
 
-// Value k of t right-aligned in width (at most 16) characters, or whole
-// where it is longer: blanks, the sign, the part above 10^8, the low digits.
-// Stores up to 16 bytes past the returned end.
-template <bool Signed, bool High>
-inline char* put_field(char* p, const Text4& t, int k, unsigned width) {
-  const unsigned high = t.high[k];
-  if (!Signed && !High && width <= 8) {
-    // The text from its first digit, or from 8 - width where that is first.
-    const unsigned from = t.blanks[k] < 8 - width ? t.blanks[k] : 8 - width;
-    std::memcpy(p, t.chars + 8 * k + from, 8);
-    return p + 8 - from;
-  }
-  const unsigned digits = high >= 10 ? 10 : high > 0 ? 9 : 8 - t.blanks[k];
-  const unsigned length = digits + t.negative[k];
-  if (width > length) {
-    std::memset(p, ' ', 16);
-    p += width - length;
-  }
-  if (Signed) {
-    *p = '-';
-    p += t.negative[k];
-  }
-  if (High) {
-    if (high >= 10) {
-      *p++ = static_cast<char>('0' + high / 10);
-      *p++ = static_cast<char>('0' + high % 10);
-    } else if (high > 0) {
-      *p++ = static_cast<char>('0' + high);
-    }
-  }
-  const unsigned from = high > 0 ? 0 : t.blanks[k];
-  std::memcpy(p, t.chars + 8 * k + from, 8);
-  return p + 8 - from;
-}
-
-template <bool Signed, bool High>
-LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
-  Text4 t;
-  for (std::size_t i = 0; i < n; i += 4) {
-    text4<Signed, High>(v + i, t);
-    for (int k = 0; k < 4; ++k) {
-      p = put_field<Signed, High>(p, t, k, width);
-      *p++ = '\n';
-    }
+// Four values' lines.
+LCG_AVX2_TARGET inline char* put_group(char* p, const Group& g, unsigned width) {
+  const __m128i source[4] = {_mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd),
+                             _mm256_extracti128_si256(g.even, 1), _mm256_extracti128_si256(g.odd, 1)};
+  const __m128i feeds = _mm_set1_epi8('\n');
+  for (int k = 0; k < 4; ++k) {
+    // A lane's blanks are a run from its low byte, and its last byte is never
+    // one: their count is the first clear bit of its eight mask bits.
+    const auto blanks = static_cast<unsigned>(__builtin_ctz(g.digits >> (8 * k)));
+    const unsigned negative = (g.signs >> k) & 1;
+    const unsigned head = ((g.heads >> k) & 1) + ((g.longs >> k) & 1);
+    const unsigned length = 8 - blanks + head + negative;
+    const unsigned field = length > width ? length : width;
+    const auto* mask = short_line::MASKS.mask[short_line::kind_of(negative, head, blanks) * short_line::PADS +
+                                              (field - length)];
+    const __m128i line = _mm_max_epu8(
+        _mm_shuffle_epi8(source[k], _mm_load_si128(reinterpret_cast<const __m128i*>(mask))), feeds);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), line);
+    p += field + 1;
   }
   return p;
+}
+
+// The next four values are made ready before this four's lines are stored:
+// where a line goes depends on the lengths before it, and work queued after
+// those stores would wait for their addresses.
+template <bool Signed, bool High>
+LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+  Group g = group_of<Signed, High>(v);
+  for (std::size_t i = 4; i < n; i += 4) {
+    const Group next = group_of<Signed, High>(v + i);
+    p = put_group(p, g, width);
+    g = next;
+  }
+  return put_group(p, g, width);
 }
 
 }  // namespace

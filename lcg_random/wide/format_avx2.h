@@ -19,7 +19,7 @@ namespace lcg_random::avx2 {
 char* put_default(char* p, const std::int64_t* v, std::size_t n);
 
 // n (a multiple of 4) values with |v| < 10^10, each right-aligned in width
-// (at most 16) characters and a line feed: at most 17 bytes a line.
+// (at most 15) characters and a line feed: at most 16 bytes a line.
 // is_signed: values may be negative; high: they may reach 10^8.
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high);
 
