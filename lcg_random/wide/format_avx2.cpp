@@ -57,50 +57,44 @@ LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], 
 namespace short_line {
 
 constexpr int SIGN = 8, HEAD = 9, BLANK = 11;  // bytes of the source
-constexpr int MAX_FIELD = 15;
-constexpr int PADS = MAX_FIELD + 1;
-// A line's text, its kind: the low characters from byte t (0..7) with no
-// part above 10^8, or all eight after one (8) or two (9) characters of that
-// part; 10 more for the same with a sign.
-constexpr int KINDS = 20;
+constexpr unsigned MAX_FIELD = 15;
 
-constexpr int kind_of(unsigned negative, unsigned head, unsigned blanks) {
-  return static_cast<int>(negative * 10 + (head > 0 ? 7 + head : blanks));
-}
+// A value's code: its blanks (0..7), 8 if negative, 16 for each character
+// of its part above 10^8.
+constexpr unsigned CODES = 48;
 
-struct Masks {
-  alignas(16) std::int8_t mask[KINDS * PADS][16];
-};
+// For a field width (at most MAX_FIELD), each code's mask and its line's
+// length with the line feed.
+struct Lines {
+  alignas(16) std::int8_t mask[CODES][16];
+  std::uint8_t length[CODES];
 
-constexpr Masks make_masks() {
-  Masks m{};
-  for (int kind = 0; kind < KINDS; ++kind) {
-    const int plain = kind % 10;
-    for (int pad = 0; pad < PADS; ++pad) {
-      std::int8_t* out = m.mask[kind * PADS + pad];
-      int at = 0;
-      for (int i = 0; i < 16; ++i) out[i] = -1;
-      for (int i = 0; i < pad && at < 16; ++i) out[at++] = BLANK;
-      if (kind >= 10 && at < 16) out[at++] = SIGN;
-      const int head = plain >= 8 ? plain - 7 : 0;
-      for (int i = 0; i < head && at < 16; ++i) out[at++] = static_cast<std::int8_t>(HEAD + i);
-      for (int i = head > 0 ? 0 : plain; i < 8 && at < 16; ++i) out[at++] = static_cast<std::int8_t>(i);
+  explicit Lines(unsigned width) {
+    for (unsigned code = 0; code < CODES; ++code) {
+      // A value with a part above 10^8 has no blanks: no code has both.
+      const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
+      const unsigned text = 8 - blanks + head + negative;
+      const unsigned field = text > width ? text : width;
+      std::int8_t* out = mask[code];
+      unsigned at = 0;
+      for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
+      if (negative) out[at++] = SIGN;
+      for (unsigned i = 0; i < head; ++i) out[at++] = static_cast<std::int8_t>(HEAD + i);
+      for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
+      while (at < 16) out[at++] = -1;
+      length[code] = static_cast<std::uint8_t>(field + 1);
     }
   }
-  return m;
-}
-
-constexpr Masks MASKS = make_masks();
+};
 
 }  // namespace short_line
 
 // Four values made ready for their lines: the sources (values 0 and 2 in
-// even's lanes, 1 and 3 in odd's) and, a bit or a byte a value, the blanks'
-// mask (set bits: not blanks), the signs, and whether the part above 10^8
-// has one digit or more (heads) and two (longs).
+// even's lanes, 1 and 3 in odd's) and their codes (short_line::CODES), a
+// byte each: values 0 and 1 in bytes 0 and 1, 2 and 3 in bytes 4 and 5.
 struct Group {
   __m256i even, odd;
-  unsigned digits, signs, heads, longs;
+  std::uint64_t codes;
 };
 
 // Signed: values may be negative; High: they may reach 10^8.
@@ -109,7 +103,7 @@ LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v))};
   __m256i keep[1] = {zero};
-  Group g{};
+  __m256i code = zero;
   // Each value's eight bytes after its low characters: '-', the part above
   // 10^8, blanks.
   __m256i prefix = _mm256_set1_epi64x(0x202020202020202D);
@@ -117,7 +111,7 @@ LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
     // |v| as (v ^ s) - s, s the sign's mask.
     const __m256i negative = _mm256_cmpgt_epi64(zero, x[0]);
     x[0] = _mm256_sub_epi64(_mm256_xor_si256(x[0], negative), negative);
-    g.signs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(negative)));
+    code = _mm256_and_si256(negative, _mm256_set1_epi64x(8));
   }
   if constexpr (High) {
     // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
@@ -135,38 +129,45 @@ LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
     const __m256i chars = _mm256_blendv_epi8(ones, _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8)), two);
     // '-' ' ' ' ' ... with the head's characters ('0' + d) over bytes 1, 2.
     prefix = _mm256_add_epi64(prefix, _mm256_slli_epi64(_mm256_add_epi64(chars, _mm256_set1_epi64x(0x1010)), 8));
-    g.heads = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[0])));
-    g.longs = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(two)));
+    const __m256i sixteen = _mm256_set1_epi64x(16);
+    code = _mm256_add_epi64(code, _mm256_add_epi64(_mm256_and_si256(keep[0], sixteen), _mm256_and_si256(two, sixteen)));
   }
   __m256i lead[1];
   chars_of<1>(x, keep, lead);
-  g.digits = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(lead[0]));
+  // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
+  code = _mm256_add_epi64(code, _mm256_sad_epu8(_mm256_and_si256(lead[0], _mm256_set1_epi8(1)), zero));
+  // Bytes 0 and 8 of each 128-bit lane to its bytes 0 and 1, then the high
+  // lane's first four bytes beside the low lane's.
+  const __m256i packed = _mm256_permutevar8x32_epi32(
+      _mm256_shuffle_epi8(code, _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+      _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+  Group g;
+  g.codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed)));
   g.even = _mm256_unpacklo_epi64(x[0], prefix);
   g.odd = _mm256_unpackhi_epi64(x[0], prefix);
   return g;
 }
 
-// Four values' lines.
-LCG_AVX2_TARGET inline char* put_group(char* p, const Group& g, unsigned width) {
-  const __m128i source[4] = {_mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd),
-                             _mm256_extracti128_si256(g.even, 1), _mm256_extracti128_si256(g.odd, 1)};
+// Two lines: each its source's bytes picked by its code's mask, stored
+// whole, the end moved by its length.
+LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
+                                     __m128i second) {
   const __m128i feeds = _mm_set1_epi8('\n');
-  for (int k = 0; k < 4; ++k) {
-    // A lane's blanks are a run from its low byte, and its last byte is never
-    // one: their count is the first clear bit of its eight mask bits.
-    const auto blanks = static_cast<unsigned>(__builtin_ctz(g.digits >> (8 * k)));
-    const unsigned negative = (g.signs >> k) & 1;
-    const unsigned head = ((g.heads >> k) & 1) + ((g.longs >> k) & 1);
-    const unsigned length = 8 - blanks + head + negative;
-    const unsigned field = length > width ? length : width;
-    const auto* mask = short_line::MASKS.mask[short_line::kind_of(negative, head, blanks) * short_line::PADS +
-                                              (field - length)];
-    const __m128i line = _mm_max_epu8(
-        _mm_shuffle_epi8(source[k], _mm_load_si128(reinterpret_cast<const __m128i*>(mask))), feeds);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), line);
-    p += field + 1;
-  }
-  return p;
+  const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
+  const __m128i mask_a = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
+  const __m128i mask_b = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[b]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(first, mask_a), feeds));
+  p += lines.length[a];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(second, mask_b), feeds));
+  return p + lines.length[b];
+}
+
+// Four values' lines.
+LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
+  p = put_two(p, lines, static_cast<unsigned>(g.codes), _mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd));
+  return put_two(p, lines, static_cast<unsigned>(g.codes >> 32), _mm256_extracti128_si256(g.even, 1),
+                 _mm256_extracti128_si256(g.odd, 1));
 }
 
 // The next four values are made ready before this four's lines are stored:
@@ -174,13 +175,14 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const Group& g, unsigned width) 
 // those stores would wait for their addresses.
 template <bool Signed, bool High>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+  const short_line::Lines lines(width);
   Group g = group_of<Signed, High>(v);
   for (std::size_t i = 4; i < n; i += 4) {
     const Group next = group_of<Signed, High>(v + i);
-    p = put_group(p, g, width);
+    p = put_group(p, lines, g);
     g = next;
   }
-  return put_group(p, g, width);
+  return put_group(p, lines, g);
 }
 
 }  // namespace
