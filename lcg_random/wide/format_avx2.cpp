@@ -97,21 +97,26 @@ struct Group {
   std::uint64_t codes;
 };
 
-// Signed: values may be negative; High: they may reach 10^8.
-template <bool Signed, bool High>
-LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
+// 4 * N values, N groups' work interleaved (see chars_of). Signed: values
+// may be negative; High: they may reach 10^8.
+template <bool Signed, bool High, int N>
+LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i x[1] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v))};
-  __m256i keep[1] = {zero};
-  __m256i code = zero;
-  // Each value's eight bytes after its low characters: '-', the part above
-  // 10^8, blanks.
-  __m256i prefix = _mm256_set1_epi64x(0x202020202020202D);
+  __m256i x[N], keep[N], code[N], prefix[N], lead[N];
+  for (int j = 0; j < N; ++j) {
+    x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
+    keep[j] = code[j] = zero;
+    // Each value's eight bytes after its low characters: '-', the part
+    // above 10^8, blanks.
+    prefix[j] = _mm256_set1_epi64x(0x202020202020202D);
+  }
   if constexpr (Signed) {
     // |v| as (v ^ s) - s, s the sign's mask.
-    const __m256i negative = _mm256_cmpgt_epi64(zero, x[0]);
-    x[0] = _mm256_sub_epi64(_mm256_xor_si256(x[0], negative), negative);
-    code = _mm256_and_si256(negative, _mm256_set1_epi64x(8));
+    for (int j = 0; j < N; ++j) {
+      const __m256i negative = _mm256_cmpgt_epi64(zero, x[j]);
+      x[j] = _mm256_sub_epi64(_mm256_xor_si256(x[j], negative), negative);
+      code[j] = _mm256_and_si256(negative, _mm256_set1_epi64x(8));
+    }
   }
   if constexpr (High) {
     // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
@@ -119,34 +124,37 @@ LCG_AVX2_TARGET inline Group group_of(const std::int64_t* v) {
     // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
     // and |v| >> 8 < 2^26 below 10^10. Its tens as h * 6554 >> 16, exact
     // below 100.
-    const __m256i high =
-        _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[0], 8), _mm256_set1_epi64x(2882303762)), 50);
-    x[0] = _mm256_sub_epi64(x[0], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
-    keep[0] = _mm256_cmpgt_epi64(high, zero);
-    const __m256i tens = _mm256_srli_epi64(_mm256_mul_epu32(high, _mm256_set1_epi64x(6554)), 16);
-    const __m256i ones = _mm256_sub_epi64(high, _mm256_mul_epu32(tens, _mm256_set1_epi64x(10)));
-    const __m256i two = _mm256_cmpgt_epi64(tens, zero);
-    const __m256i chars = _mm256_blendv_epi8(ones, _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8)), two);
-    // '-' ' ' ' ' ... with the head's characters ('0' + d) over bytes 1, 2.
-    prefix = _mm256_add_epi64(prefix, _mm256_slli_epi64(_mm256_add_epi64(chars, _mm256_set1_epi64x(0x1010)), 8));
-    const __m256i sixteen = _mm256_set1_epi64x(16);
-    code = _mm256_add_epi64(code, _mm256_add_epi64(_mm256_and_si256(keep[0], sixteen), _mm256_and_si256(two, sixteen)));
+    for (int j = 0; j < N; ++j) {
+      const __m256i high =
+          _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[j], 8), _mm256_set1_epi64x(2882303762)), 50);
+      x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+      keep[j] = _mm256_cmpgt_epi64(high, zero);
+      const __m256i tens = _mm256_srli_epi64(_mm256_mul_epu32(high, _mm256_set1_epi64x(6554)), 16);
+      const __m256i ones = _mm256_sub_epi64(high, _mm256_mul_epu32(tens, _mm256_set1_epi64x(10)));
+      const __m256i two = _mm256_cmpgt_epi64(tens, zero);
+      const __m256i chars = _mm256_blendv_epi8(ones, _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8)), two);
+      // '-' ' ' ' ' ... with the head's characters ('0' + d) over bytes 1, 2.
+      prefix[j] =
+          _mm256_add_epi64(prefix[j], _mm256_slli_epi64(_mm256_add_epi64(chars, _mm256_set1_epi64x(0x1010)), 8));
+      const __m256i sixteen = _mm256_set1_epi64x(16);
+      code[j] = _mm256_add_epi64(code[j],
+                                 _mm256_add_epi64(_mm256_and_si256(keep[j], sixteen), _mm256_and_si256(two, sixteen)));
+    }
   }
-  __m256i lead[1];
-  chars_of<1>(x, keep, lead);
-  // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
-  code = _mm256_add_epi64(code, _mm256_sad_epu8(_mm256_and_si256(lead[0], _mm256_set1_epi8(1)), zero));
-  // Bytes 0 and 8 of each 128-bit lane to its bytes 0 and 1, then the high
-  // lane's first four bytes beside the low lane's.
-  const __m256i packed = _mm256_permutevar8x32_epi32(
-      _mm256_shuffle_epi8(code, _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                                 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-  Group g;
-  g.codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed)));
-  g.even = _mm256_unpacklo_epi64(x[0], prefix);
-  g.odd = _mm256_unpackhi_epi64(x[0], prefix);
-  return g;
+  chars_of<N>(x, keep, lead);
+  for (int j = 0; j < N; ++j) {
+    // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
+    code[j] = _mm256_add_epi64(code[j], _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(1)), zero));
+    // Bytes 0 and 8 of each 128-bit lane to its bytes 0 and 1, then the high
+    // lane's first four bytes beside the low lane's.
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(code[j], _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                      0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    g[j].codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed)));
+    g[j].even = _mm256_unpacklo_epi64(x[j], prefix[j]);
+    g[j].odd = _mm256_unpackhi_epi64(x[j], prefix[j]);
+  }
 }
 
 // Two lines: each its source's bytes picked by its code's mask, stored
@@ -176,13 +184,27 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, 
 template <bool Signed, bool High>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   const short_line::Lines lines(width);
-  Group g = group_of<Signed, High>(v);
-  for (std::size_t i = 4; i < n; i += 4) {
-    const Group next = group_of<Signed, High>(v + i);
-    p = put_group(p, lines, g);
-    g = next;
+  std::size_t i = 0;
+  if (n >= 8) {
+    Group g[2];
+    groups_of<Signed, High, 2>(v, g);
+    for (i = 8; i + 8 <= n; i += 8) {
+      Group next[2];
+      groups_of<Signed, High, 2>(v + i, next);
+      p = put_group(p, lines, g[0]);
+      p = put_group(p, lines, g[1]);
+      g[0] = next[0];
+      g[1] = next[1];
+    }
+    p = put_group(p, lines, g[0]);
+    p = put_group(p, lines, g[1]);
   }
-  return put_group(p, lines, g);
+  if (i < n) {
+    Group g[1];
+    groups_of<Signed, High, 1>(v + i, g);
+    p = put_group(p, lines, g[0]);
+  }
+  return p;
 }
 
 }  // namespace
