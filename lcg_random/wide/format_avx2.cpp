@@ -48,15 +48,16 @@ LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], 
 // Lines of short values (|v| < 10^10) in fields of up to 15 characters, one
 // 16-byte shuffle a line. Each value's source is 16 bytes: its eight low
 // characters (blanks before the first digit where it is below 10^8, all
-// eight digits where it is not), then '-', the one or two characters of its
-// part above 10^8, and blanks. A line is blanks, the sign, that part and the
-// low characters from the first digit, picked from the source by a mask,
+// eight digits where it is not), then '-', the tens and ones digits of its
+// part above 10^8, and blanks. A line is blanks, the sign, that part (from
+// its first digit) and the low characters from the first digit, picked from
+// the source by a mask,
 // then a line feed: the mask's empty bytes give zeros, which a byte maximum
 // with '\n' turns into line feeds (every character is above '\n'); those
 // past the line are overwritten by the next one.
 namespace short_line {
 
-constexpr int SIGN = 8, HEAD = 9, BLANK = 11;  // bytes of the source
+constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11;  // bytes of the source
 constexpr unsigned MAX_FIELD = 15;
 
 // A value's code: its blanks (0..7), 8 if negative, 16 for each character
@@ -79,7 +80,8 @@ struct Lines {
       unsigned at = 0;
       for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
       if (negative) out[at++] = SIGN;
-      for (unsigned i = 0; i < head; ++i) out[at++] = static_cast<std::int8_t>(HEAD + i);
+      if (head == 2) out[at++] = TENS;
+      if (head > 0) out[at++] = ONES;
       for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
       while (at < 16) out[at++] = -1;
       length[code] = static_cast<std::uint8_t>(field + 1);
@@ -122,21 +124,20 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
     // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
     // quotient as t * 2882303762 >> 50, with 2882303762 = ceil(2^50 /
     // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
-    // and |v| >> 8 < 2^26 below 10^10. Its tens as h * 6554 >> 16, exact
+    // and |v| >> 8 < 2^26 below 10^10. Its tens as h * 103 >> 10, exact
     // below 100.
     for (int j = 0; j < N; ++j) {
       const __m256i high =
           _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[j], 8), _mm256_set1_epi64x(2882303762)), 50);
       x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
       keep[j] = _mm256_cmpgt_epi64(high, zero);
-      const __m256i tens = _mm256_srli_epi64(_mm256_mul_epu32(high, _mm256_set1_epi64x(6554)), 16);
-      const __m256i ones = _mm256_sub_epi64(high, _mm256_mul_epu32(tens, _mm256_set1_epi64x(10)));
-      const __m256i two = _mm256_cmpgt_epi64(tens, zero);
-      const __m256i chars = _mm256_blendv_epi8(ones, _mm256_or_si256(tens, _mm256_slli_epi64(ones, 8)), two);
-      // '-' ' ' ' ' ... with the head's characters ('0' + d) over bytes 1, 2.
-      prefix[j] =
-          _mm256_add_epi64(prefix[j], _mm256_slli_epi64(_mm256_add_epi64(chars, _mm256_set1_epi64x(0x1010)), 8));
+      const __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(high, _mm256_set1_epi64x(103)), 10);
+      const __m256i ones = _mm256_sub_epi16(high, _mm256_mullo_epi16(tens, _mm256_set1_epi64x(10)));
+      // '-', '0' + tens, '0' + ones, blanks.
+      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x202020202030302D),
+                                   _mm256_or_si256(_mm256_slli_epi64(tens, 8), _mm256_slli_epi64(ones, 16)));
       const __m256i sixteen = _mm256_set1_epi64x(16);
+      const __m256i two = _mm256_cmpgt_epi64(tens, zero);
       code[j] = _mm256_add_epi64(code[j],
                                  _mm256_add_epi64(_mm256_and_si256(keep[j], sixteen), _mm256_and_si256(two, sixteen)));
     }
