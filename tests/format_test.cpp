@@ -4,6 +4,7 @@
 
 #include "batch_writer.h"
 #include "cli_util.h"
+#include "wide/format_avx2.h"
 #include "wide/format_avx512.h"
 
 #include <algorithm>
@@ -201,34 +202,46 @@ TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
   }
 }
 
-#if LCG_HAVE_AVX512
+#if LCG_HAVE_AVX512 || LCG_HAVE_AVX2
 TEST(format_test, wide_numbered_lines_past_the_index_edges) {
-  // Indexes that gain a digit (9999999 to 10^7, up to 99999999), cross 10^8
-  // or end just below 10^10, which a test through the writer would need
-  // billions of lines to reach; plain values take the decimal count.
-  if (lcg_random::supported_isa() != lcg_random::Isa::avx512) GTEST_SKIP() << "no AVX-512 here";
+  // Indexes that gain a digit (9 to 10, ..., 9999999 to 10^7), run up to
+  // 99999999, cross 10^8 or end just below 10^10, which a test through the
+  // writer would need billions of lines to reach; plain values take the
+  // decimal count. AVX2 numbers lines below 10^8 only.
   struct Row {
     std::int64_t first;
-    bool index_high;
     std::int64_t lo, hi;
   };
-  const Row rows[] = {{9999999 - 300, false, 0, 99999999},
-                      {99999999 - 560, false, 0, 99999999},
-                      {99999900, true, -9999999999, 9999999999},
-                      {9999999999 - 560, true, 0, 99999999}};
-  for (const auto& row : rows) {
-    const auto values = values_of(row.lo, row.hi, 560);
-    std::string expected;
-    for (std::size_t i = 0; i < values.size(); ++i)
-      expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
-    std::vector<char> buf(values.size() * 32 + 64);
-    using W = lcg_random::BatchWriter;
-    const auto range = W::range_of(row.lo, row.hi);
-    const char* const end = lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), row.first,
-                                                             row.index_high, W::may_be_negative(range),
-                                                             W::may_reach_1e8(range));
-    const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
-    EXPECT_TRUE(got == expected) << row.first << ", " << first_difference(got, expected);
+  const Row rows[] = {{0, 0, 99999999},           {9999999 - 300, 0, 99999999},
+                      {99999999 - 560, -99999999, 99999999}, {99999999 - 560, 0, 9999999999},
+                      {99999900, -9999999999, 9999999999},   {9999999999 - 560, 0, 99999999}};
+  using W = lcg_random::BatchWriter;
+  for (const auto isa : runnable_isas()) {
+    if (isa == lcg_random::Isa::portable) continue;
+    for (const auto& row : rows) {
+      const auto values = values_of(row.lo, row.hi, 560);
+      const std::int64_t last = row.first + static_cast<std::int64_t>(values.size());
+      if (isa == lcg_random::Isa::avx2 && last >= 100000000) continue;
+      std::string expected;
+      for (std::size_t i = 0; i < values.size(); ++i)
+        expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
+      std::vector<char> buf(values.size() * 32 + 64);
+      const auto range = W::range_of(row.lo, row.hi);
+      const bool is_signed = W::may_be_negative(range), high = W::may_reach_1e8(range);
+      const char* end = nullptr;
+#if LCG_HAVE_AVX512
+      if (isa == lcg_random::Isa::avx512)
+        end = lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), row.first, last >= 100000000,
+                                               is_signed, high);
+#endif
+#if LCG_HAVE_AVX2
+      if (isa == lcg_random::Isa::avx2)
+        end = lcg_random::avx2::put_numbered(buf.data(), values.data(), values.size(), row.first, is_signed, high);
+#endif
+      const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
+      EXPECT_TRUE(got == expected) << isa_name(isa) << " from " << row.first << ", "
+                                   << first_difference(got, expected);
+    }
   }
 }
 #endif

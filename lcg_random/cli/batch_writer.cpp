@@ -84,16 +84,25 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
   done = 0;
 #if LCG_HAVE_AVX2
   if (active_isa() == Isa::avx2) {
-    // AVX2: lines of short values (|v| < 10^10) in fields up to 15 wide, four
-    // at a time; numbered lines and longer values are portable.
-    if (n < 4 || range == Range::any || _numbered || _width > 15) return true;
+    // AVX2: lines of short values (|v| < 10^10) in fields up to 15 wide, and
+    // numbered ones while the numbers stay below 10^8, four at a time;
+    // longer values and numbers are portable.
+    if (n < 4 || range == Range::any || _width > 15) return true;
     const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
+    const std::size_t k = n / 4 * 4;
+    if (_numbered) {
+      if (static_cast<std::uint64_t>(_index) + k >= 100000000u) return true;
+      // Each call may touch 16 bytes past what it writes.
+      return _put_groups(values, k, 4, 21, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
+        p = avx2::put_numbered(p, v, m, _index, is_signed, high);
+        _index += static_cast<std::int64_t>(m);
+        return p;
+      });
+    }
     const bool plain = range == Range::under_1e8 && _width == 8;
-    // Each call may touch 16 bytes past what it writes.
-    return _put_groups(values, n / 4 * 4, 4, plain ? 9 : 16, 16, done,
-                       [&](char* p, const std::int64_t* v, std::size_t k) {
-                         return plain ? avx2::put_default(p, v, k) : avx2::put_short(p, v, k, _width, is_signed, high);
-                       });
+    return _put_groups(values, k, 4, plain ? 9 : 16, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
+      return plain ? avx2::put_default(p, v, m) : avx2::put_short(p, v, m, _width, is_signed, high);
+    });
   }
 #endif
 #if LCG_HAVE_AVX512

@@ -65,12 +65,13 @@ constexpr unsigned MAX_FIELD = 15;
 constexpr unsigned CODES = 48;
 
 // For a field width (at most MAX_FIELD), each code's mask and its line's
-// length with the line feed.
+// length with the line feed; before: blanks ahead of the field (the space
+// after a line's number).
 struct Lines {
   alignas(16) std::int8_t mask[CODES][16];
   std::uint8_t length[CODES];
 
-  explicit Lines(unsigned width) {
+  explicit Lines(unsigned width, unsigned before = 0) {
     for (unsigned code = 0; code < CODES; ++code) {
       // A value with a part above 10^8 has no blanks: no code has both.
       const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
@@ -78,13 +79,14 @@ struct Lines {
       const unsigned field = text > width ? text : width;
       std::int8_t* out = mask[code];
       unsigned at = 0;
+      for (unsigned i = 0; i < before; ++i) out[at++] = BLANK;
       for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
       if (negative) out[at++] = SIGN;
       if (head == 2) out[at++] = TENS;
       if (head > 0) out[at++] = ONES;
       for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
       while (at < 16) out[at++] = -1;
-      length[code] = static_cast<std::uint8_t>(field + 1);
+      length[code] = static_cast<std::uint8_t>(before + field + 1);
     }
   }
 };
@@ -208,11 +210,103 @@ LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n,
   return p;
 }
 
+// The number of a line below 10^8 as a counter: its eight characters
+// (leading zeros as '0') with the last in the lowest byte. Adding 1: each
+// byte plus 0xC6 is 0xF6 + digit, so 0xC6 a byte and 1 added carry through
+// the nines as decimal counting does; a byte that carried out holds its new
+// digit (0..9) and gets 0x30, the others (0xF6 and up, their high bit set)
+// get 0x30 - 0xF6, with no borrow between bytes. Reversed and shifted, the
+// number's text from its first digit, first character in the lowest byte.
+struct Counter {
+  std::uint64_t reversed = 0;
+  unsigned digits = 1;
+  std::uint64_t number, next_power = 10;  // the last number, the next power of ten
+
+  explicit Counter(std::uint64_t last) : number(last) {
+    for (int i = 0; i < 8; ++i, last /= 10) reversed |= (last % 10 + '0') << (8 * i);
+    for (; next_power <= number; next_power *= 10) ++digits;
+  }
+  // The text of the number k (1..9) after the last, reversed.
+  std::uint64_t ahead(unsigned k) const {
+    const std::uint64_t sum = reversed + 0xC6C6C6C6C6C6C6C6 + k;
+    const std::uint64_t kept = (sum & 0x8080808080808080) >> 7;
+    return sum + 0x3030303030303030 - kept * 0xF6;
+  }
+  // The text of the number k after the last (at most eight characters) at
+  // p; returns its end. Check: the number may reach the next power of ten.
+  template <bool Check>
+  char* put_ahead(char* p, unsigned k) {
+    if constexpr (Check) {
+      if (number + k == next_power) ++digits, next_power *= 10;
+    }
+    fast_format::store_word(p, __builtin_bswap64(ahead(k)) >> (8 * (8 - digits)));
+    return p + digits;
+  }
+};
+
+// Four numbered lines: each value's number, then the value's line (its mask
+// has the space ahead).
+template <bool Check>
+LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
+                                                Counter& counter) {
+  const __m128i feeds = _mm_set1_epi8('\n');
+  const __m128i source[4] = {_mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd),
+                             _mm256_extracti128_si256(g.even, 1), _mm256_extracti128_si256(g.odd, 1)};
+  for (int k = 0; k < 4; ++k) {
+    const unsigned code = (g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF;
+    // Each number from the group's first, so that no line waits for the last.
+    p = counter.put_ahead<Check>(p, k + 1);
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(source[k], mask), feeds));
+    p += lines.length[code];
+  }
+  counter.reversed = counter.ahead(4);
+  counter.number += 4;
+  return p;
+}
+
+template <bool Signed, bool High>
+LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
+  const short_line::Lines lines(0, 1);
+  Counter counter(index);
+  const auto put = [&](const Group& g) LCG_AVX2_TARGET {
+    return counter.number + 4 < counter.next_power ? put_numbered_group<false>(p, lines, g, counter)
+                                                    : put_numbered_group<true>(p, lines, g, counter);
+  };
+  std::size_t i = 0;
+  if (n >= 8) {
+    Group g[2];
+    groups_of<Signed, High, 2>(v, g);
+    for (i = 8; i + 8 <= n; i += 8) {
+      Group next[2];
+      groups_of<Signed, High, 2>(v + i, next);
+      p = put(g[0]);
+      p = put(g[1]);
+      g[0] = next[0];
+      g[1] = next[1];
+    }
+    p = put(g[0]);
+    p = put(g[1]);
+  }
+  if (i < n) {
+    Group g[1];
+    groups_of<Signed, High, 1>(v + i, g);
+    p = put(g[0]);
+  }
+  return p;
+}
+
 }  // namespace
 
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
   return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
     return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+  });
+}
+
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    return numbered_lines<decltype(s)::value, decltype(h)::value>(p, v, n, static_cast<std::uint64_t>(index));
   });
 }
 

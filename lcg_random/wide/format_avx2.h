@@ -1,9 +1,8 @@
 // The batch writer's lines of short values (|v| < 10^10), formatted four at
-// a time on AVX2 (see wide.h): the digits are computed in vector lanes, the
-// lines assembled from them. (Numbered lines, two numbers a line, came out
-// slower so than the portable formatter's, and stay with it.) Each function writes exactly the bytes of the
-// portable formatter for the same values, and may touch up to 16 bytes past
-// the end it returns.
+// a time on AVX2 (see wide.h): the digits are computed in vector lanes, each
+// line picked from them by one byte shuffle. Each function writes exactly
+// the bytes of the portable formatter for the same values, and may touch up
+// to 16 bytes past the end it returns.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +21,10 @@ char* put_default(char* p, const std::int64_t* v, std::size_t n);
 // (at most 15) characters and a line feed: at most 16 bytes a line.
 // is_signed: values may be negative; high: they may reach 10^8.
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high);
+
+// "i v" lines for n (a multiple of 4) values as put_short's, numbered from
+// index + 1, with index + n < 10^8: at most 21 bytes a line.
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high);
 
 #endif
 
