@@ -181,32 +181,36 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, 
                  _mm256_extracti128_si256(g.odd, 1));
 }
 
-// The next four values are made ready before this four's lines are stored:
-// where a line goes depends on the lengths before it, and work queued after
-// those stores would wait for their addresses.
+// Calls put with each group of the n values (a multiple of 4) in order. The
+// next GROUPS groups are made ready before this GROUPS groups' lines are
+// stored: where a line goes depends on the lengths before it, and work
+// queued after those stores would wait for their addresses.
+constexpr int GROUPS = 2;
+template <bool Signed, bool High, typename Put>
+LCG_AVX2_TARGET inline void each_group(const std::int64_t* v, std::size_t n, Put put) {
+  std::size_t i = 0;
+  if (n >= 4 * GROUPS) {
+    Group g[GROUPS];
+    groups_of<Signed, High, GROUPS>(v, g);
+    for (i = 4 * GROUPS; i + 4 * GROUPS <= n; i += 4 * GROUPS) {
+      Group next[GROUPS];
+      groups_of<Signed, High, GROUPS>(v + i, next);
+      for (int j = 0; j < GROUPS; ++j) put(g[j]);
+      for (int j = 0; j < GROUPS; ++j) g[j] = next[j];
+    }
+    for (int j = 0; j < GROUPS; ++j) put(g[j]);
+  }
+  for (; i < n; i += 4) {
+    Group g[1];
+    groups_of<Signed, High, 1>(v + i, g);
+    put(g[0]);
+  }
+}
+
 template <bool Signed, bool High>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   const short_line::Lines lines(width);
-  std::size_t i = 0;
-  if (n >= 8) {
-    Group g[2];
-    groups_of<Signed, High, 2>(v, g);
-    for (i = 8; i + 8 <= n; i += 8) {
-      Group next[2];
-      groups_of<Signed, High, 2>(v + i, next);
-      p = put_group(p, lines, g[0]);
-      p = put_group(p, lines, g[1]);
-      g[0] = next[0];
-      g[1] = next[1];
-    }
-    p = put_group(p, lines, g[0]);
-    p = put_group(p, lines, g[1]);
-  }
-  if (i < n) {
-    Group g[1];
-    groups_of<Signed, High, 1>(v + i, g);
-    p = put_group(p, lines, g[0]);
-  }
+  each_group<Signed, High>(v, n, [&](const Group& g) LCG_AVX2_TARGET { p = put_group(p, lines, g); });
   return p;
 }
 
@@ -269,30 +273,10 @@ template <bool Signed, bool High>
 LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
   const short_line::Lines lines(0, 1);
   Counter counter(index);
-  const auto put = [&](const Group& g) LCG_AVX2_TARGET {
-    return counter.number + 4 < counter.next_power ? put_numbered_group<false>(p, lines, g, counter)
-                                                    : put_numbered_group<true>(p, lines, g, counter);
-  };
-  std::size_t i = 0;
-  if (n >= 8) {
-    Group g[2];
-    groups_of<Signed, High, 2>(v, g);
-    for (i = 8; i + 8 <= n; i += 8) {
-      Group next[2];
-      groups_of<Signed, High, 2>(v + i, next);
-      p = put(g[0]);
-      p = put(g[1]);
-      g[0] = next[0];
-      g[1] = next[1];
-    }
-    p = put(g[0]);
-    p = put(g[1]);
-  }
-  if (i < n) {
-    Group g[1];
-    groups_of<Signed, High, 1>(v + i, g);
-    p = put(g[0]);
-  }
+  each_group<Signed, High>(v, n, [&](const Group& g) LCG_AVX2_TARGET {
+    p = counter.number + 4 < counter.next_power ? put_numbered_group<false>(p, lines, g, counter)
+                                                : put_numbered_group<true>(p, lines, g, counter);
+  });
   return p;
 }
 
