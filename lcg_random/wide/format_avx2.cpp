@@ -185,7 +185,7 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, 
 // next GROUPS groups are made ready before this GROUPS groups' lines are
 // stored: where a line goes depends on the lengths before it, and work
 // queued after those stores would wait for their addresses.
-constexpr int GROUPS = 2;
+constexpr int GROUPS = 4;
 template <bool Signed, bool High, typename Put>
 LCG_AVX2_TARGET inline void each_group(const std::int64_t* v, std::size_t n, Put put) {
   std::size_t i = 0;
