@@ -250,20 +250,57 @@ struct Counter {
 
 // Four numbered lines: each value's number, then the value's line (its mask
 // has the space ahead).
+// The texts of the four numbers after counter's last, each from its first
+// digit, a 64-bit lane each, all four of counter's digits: Counter::ahead
+// in vector lanes (kept * 0xF6 as (kept * 255) & 0xF6.. : no byte of kept
+// exceeds 1), then the bytes reversed and the leading zeros shifted out.
+LCG_AVX2_TARGET inline __m256i texts_ahead(const Counter& counter) {
+  constexpr auto K = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
+  const __m256i sum =
+      _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)), _mm256_setr_epi64x(K + 1, K + 2, K + 3, K + 4));
+  const __m256i kept = _mm256_srli_epi64(_mm256_and_si256(sum, _mm256_set1_epi64x(static_cast<long long>(0x8080808080808080))), 7);
+  const __m256i fix = _mm256_and_si256(_mm256_sub_epi64(_mm256_slli_epi64(kept, 8), kept),
+                                       _mm256_set1_epi64x(static_cast<long long>(0xF6F6F6F6F6F6F6F6)));
+  const __m256i text = _mm256_sub_epi64(_mm256_add_epi64(sum, _mm256_set1_epi64x(0x3030303030303030)), fix);
+  const __m256i ordered = _mm256_shuffle_epi8(
+      text, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                             11, 10, 9, 8));
+  return _mm256_srl_epi64(ordered, _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits))));
+}
+
+// Line k of four numbered lines: its number (text: the number's characters,
+// or none given when Check: the number may reach the next power of ten),
+// then the value's line (its mask has the space ahead).
+template <bool Check>
+LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
+                                               Counter& counter, unsigned k, __m128i text, bool high_half) {
+  if constexpr (Check) {
+    p = counter.put_ahead<true>(p, k + 1);
+  } else {
+    if (high_half) {
+      _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(text));
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
+    }
+    p += counter.digits;
+  }
+  const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(source, mask), _mm_set1_epi8('\n')));
+  return p + lines.length[code];
+}
+
+// Four numbered lines.
 template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
                                                 Counter& counter) {
-  const __m128i feeds = _mm_set1_epi8('\n');
-  const __m128i source[4] = {_mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd),
-                             _mm256_extracti128_si256(g.even, 1), _mm256_extracti128_si256(g.odd, 1)};
-  for (int k = 0; k < 4; ++k) {
-    const unsigned code = (g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF;
-    // Each number from the group's first, so that no line waits for the last.
-    p = counter.put_ahead<Check>(p, k + 1);
-    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(source[k], mask), feeds));
-    p += lines.length[code];
-  }
+  __m256i texts = _mm256_setzero_si256();
+  if constexpr (!Check) texts = texts_ahead(counter);
+  const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
+  const auto code = [&](int k) { return static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF; };
+  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.even), code(0), counter, 0, low, false);
+  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.odd), code(1), counter, 1, low, true);
+  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.even, 1), code(2), counter, 2, high, false);
+  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.odd, 1), code(3), counter, 3, high, true);
   counter.reversed = counter.ahead(4);
   counter.number += 4;
   return p;
