@@ -278,7 +278,7 @@ LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines&
     p = counter.put_ahead<true>(p, k + 1);
   } else {
     if (high_half) {
-      _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(text));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(text));
     } else {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
     }
