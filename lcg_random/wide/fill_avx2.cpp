@@ -58,7 +58,8 @@ LCG_AVX2_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size
   const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   const __m256d span_d = _mm256_set1_pd(static_cast<double>(span));
   const __m256d m_d = _mm256_set1_pd(static_cast<double>(M));
-  const __m256i lo_less_bits = _mm256_set1_epi64x(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) - TWO_52_BITS));
+  const __m256i lo_less_bits =
+      _mm256_set1_epi64x(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) - TWO_52_BITS));
   const __m256i step_r = _mm256_set1_epi64x(static_cast<long long>(STEP_R));
   const __m256i neg_inv = _mm256_set1_epi64x(static_cast<long long>(NEG_INV));
   const __m256i m = _mm256_set1_epi64x(static_cast<long long>(M));

@@ -49,24 +49,22 @@ LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], 
 // 16-byte shuffle a line. Each value's source is 16 bytes: its eight low
 // characters (blanks before the first digit where it is below 10^8, all
 // eight digits where it is not), then '-', the tens and ones digits of its
-// part above 10^8, and blanks. A line is blanks, the sign, that part (from
-// its first digit) and the low characters from the first digit, picked from
-// the source by a mask,
-// then a line feed: the mask's empty bytes give zeros, which a byte maximum
-// with '\n' turns into line feeds (every character is above '\n'); those
-// past the line are overwritten by the next one.
+// part above 10^8, blanks and a line feed. A line is blanks, the sign, that
+// part (from its first digit), the low characters from the first digit and
+// the line feed, picked from the source by a mask; the bytes stored past the
+// line are overwritten by the next one.
 namespace short_line {
 
-constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11;  // bytes of the source
+constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11, FEED = 15;  // bytes of the source
 constexpr unsigned MAX_FIELD = 15;
 
 // A value's code: its blanks (0..7), 8 if negative, 16 for each character
 // of its part above 10^8.
 constexpr unsigned CODES = 48;
 
-// For a field width (at most MAX_FIELD), each code's mask and its line's
-// length with the line feed; before: blanks ahead of the field (the space
-// after a line's number).
+// For a field width, each code's mask and its line's length with the line
+// feed; before: blanks ahead of the field (the space after a line's
+// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_FIELD.
 struct Lines {
   alignas(16) std::int8_t mask[CODES][16];
   std::uint8_t length[CODES];
@@ -85,7 +83,7 @@ struct Lines {
       if (head == 2) out[at++] = TENS;
       if (head > 0) out[at++] = ONES;
       for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
-      while (at < 16) out[at++] = -1;
+      while (at < 16) out[at++] = FEED;
       length[code] = static_cast<std::uint8_t>(before + field + 1);
     }
   }
@@ -111,8 +109,8 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
     x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
     keep[j] = code[j] = zero;
     // Each value's eight bytes after its low characters: '-', the part
-    // above 10^8, blanks.
-    prefix[j] = _mm256_set1_epi64x(0x202020202020202D);
+    // above 10^8, blanks, a line feed.
+    prefix[j] = _mm256_set1_epi64x(0x0A2020202020202D);
   }
   if constexpr (Signed) {
     // |v| as (v ^ s) - s, s the sign's mask.
@@ -135,8 +133,8 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
       keep[j] = _mm256_cmpgt_epi64(high, zero);
       const __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(high, _mm256_set1_epi64x(103)), 10);
       const __m256i ones = _mm256_sub_epi16(high, _mm256_mullo_epi16(tens, _mm256_set1_epi64x(10)));
-      // '-', '0' + tens, '0' + ones, blanks.
-      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x202020202030302D),
+      // '-', '0' + tens, '0' + ones, blanks, a line feed.
+      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x0A2020202030302D),
                                    _mm256_or_si256(_mm256_slli_epi64(tens, 8), _mm256_slli_epi64(ones, 16)));
       const __m256i sixteen = _mm256_set1_epi64x(16);
       const __m256i two = _mm256_cmpgt_epi64(tens, zero);
@@ -164,13 +162,12 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
 // whole, the end moved by its length.
 LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
                                      __m128i second) {
-  const __m128i feeds = _mm_set1_epi8('\n');
   const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
   const __m128i mask_a = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
   const __m128i mask_b = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[b]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(first, mask_a), feeds));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(first, mask_a));
   p += lines.length[a];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(second, mask_b), feeds));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(second, mask_b));
   return p + lines.length[b];
 }
 
@@ -248,29 +245,29 @@ struct Counter {
   }
 };
 
-// Four numbered lines: each value's number, then the value's line (its mask
-// has the space ahead).
 // The texts of the four numbers after counter's last, each from its first
 // digit, a 64-bit lane each, all four of counter's digits: Counter::ahead
 // in vector lanes (kept * 0xF6 as (kept * 255) & 0xF6.. : no byte of kept
 // exceeds 1), then the bytes reversed and the leading zeros shifted out.
 LCG_AVX2_TARGET inline __m256i texts_ahead(const Counter& counter) {
   constexpr auto K = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
-  const __m256i sum =
-      _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)), _mm256_setr_epi64x(K + 1, K + 2, K + 3, K + 4));
-  const __m256i kept = _mm256_srli_epi64(_mm256_and_si256(sum, _mm256_set1_epi64x(static_cast<long long>(0x8080808080808080))), 7);
+  const __m256i sum = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)),
+                                       _mm256_setr_epi64x(K + 1, K + 2, K + 3, K + 4));
+  const __m256i kept =
+      _mm256_srli_epi64(_mm256_and_si256(sum, _mm256_set1_epi64x(static_cast<long long>(0x8080808080808080))), 7);
   const __m256i fix = _mm256_and_si256(_mm256_sub_epi64(_mm256_slli_epi64(kept, 8), kept),
                                        _mm256_set1_epi64x(static_cast<long long>(0xF6F6F6F6F6F6F6F6)));
   const __m256i text = _mm256_sub_epi64(_mm256_add_epi64(sum, _mm256_set1_epi64x(0x3030303030303030)), fix);
-  const __m256i ordered = _mm256_shuffle_epi8(
-      text, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
-                             11, 10, 9, 8));
+  const __m256i ordered =
+      _mm256_shuffle_epi8(text, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
+                                                 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
   return _mm256_srl_epi64(ordered, _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits))));
 }
 
-// Line k of four numbered lines: its number (text: the number's characters,
-// or none given when Check: the number may reach the next power of ten),
-// then the value's line (its mask has the space ahead).
+// Line k of a group of four numbered lines: its number, from text (the low
+// or the high half: the four numbers' texts, texts_ahead) or, when Check
+// (the number may reach the next power of ten), from the counter; then the
+// value's line, whose mask puts the space ahead of it.
 template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
                                                Counter& counter, unsigned k, __m128i text, bool high_half) {
@@ -285,7 +282,7 @@ LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines&
     p += counter.digits;
   }
   const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_max_epu8(_mm_shuffle_epi8(source, mask), _mm_set1_epi8('\n')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
   return p + lines.length[code];
 }
 
@@ -317,20 +314,7 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
   return p;
 }
 
-}  // namespace
-
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
-  });
-}
-
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return numbered_lines<decltype(s)::value, decltype(h)::value>(p, v, n, static_cast<std::uint64_t>(index));
-  });
-}
-
+// The default lines of 4 * N values: eight characters and a line feed each.
 template <int N>
 LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
   __m256i x[N], keep[N], lead[N];
@@ -352,6 +336,20 @@ LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
     p += 36;
   }
   return p;
+}
+
+}  // namespace
+
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+  });
+}
+
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    return numbered_lines<decltype(s)::value, decltype(h)::value>(p, v, n, static_cast<std::uint64_t>(index));
+  });
 }
 
 LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
