@@ -236,7 +236,8 @@ TEST(format_test, wide_numbered_lines_past_the_index_edges) {
 #endif
 #if LCG_HAVE_AVX2
       if (isa == lcg_random::Isa::avx2)
-        end = lcg_random::avx2::put_numbered(buf.data(), values.data(), values.size(), row.first, is_signed, high);
+        end = lcg_random::avx2::put_numbered(buf.data(), values.data(), values.size(), row.first, is_signed, high,
+                                             W::under_1e9(range));
 #endif
       const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
       EXPECT_TRUE(got == expected) << isa_name(isa) << " from " << row.first << ", "

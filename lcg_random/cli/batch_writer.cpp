@@ -94,14 +94,14 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
       if (static_cast<std::uint64_t>(_index) + k >= 100000000u) return true;
       // Each call may touch 16 bytes past what it writes.
       return _put_groups(values, k, 4, 21, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
-        p = avx2::put_numbered(p, v, m, _index, is_signed, high);
+        p = avx2::put_numbered(p, v, m, _index, is_signed, high, under_1e9(range));
         _index += static_cast<std::int64_t>(m);
         return p;
       });
     }
     const bool plain = range == Range::under_1e8 && _width == 8;
     return _put_groups(values, k, 4, plain ? 9 : 16, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
-      return plain ? avx2::put_default(p, v, m) : avx2::put_short(p, v, m, _width, is_signed, high);
+      return plain ? avx2::put_default(p, v, m) : avx2::put_short(p, v, m, _width, is_signed, high, under_1e9(range));
     });
   }
 #endif

@@ -100,8 +100,8 @@ struct Group {
 };
 
 // 4 * N values, N groups' work interleaved (see chars_of). Signed: values
-// may be negative; High: they may reach 10^8.
-template <bool Signed, bool High, int N>
+// may be negative; High: they may reach 10^8; Nine: they stay below 10^9.
+template <bool Signed, bool High, bool Nine, int N>
 LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[N], keep[N], code[N], prefix[N], lead[N];
@@ -120,7 +120,19 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
       code[j] = _mm256_and_si256(negative, _mm256_set1_epi64x(8));
     }
   }
-  if constexpr (High) {
+  if constexpr (High && Nine) {
+    // The digit above 10^8 as |v| * 1441151881 >> 57, with 1441151881 =
+    // ceil(2^57 / 10^8): exact below 10^9 (the error 24144128 * 10^9 is
+    // below 2^57).
+    for (int j = 0; j < N; ++j) {
+      const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(1441151881)), 57);
+      x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+      keep[j] = _mm256_cmpgt_epi64(high, zero);
+      // '-', (no tens), '0' + the digit, blanks, a line feed.
+      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x0A2020202030202D), _mm256_slli_epi64(high, 16));
+      code[j] = _mm256_add_epi64(code[j], _mm256_and_si256(keep[j], _mm256_set1_epi64x(16)));
+    }
+  } else if constexpr (High) {
     // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
     // quotient as t * 2882303762 >> 50, with 2882303762 = ceil(2^50 /
     // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
@@ -183,15 +195,15 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, 
 // stored: where a line goes depends on the lengths before it, and work
 // queued after those stores would wait for their addresses.
 constexpr int GROUPS = 4;
-template <bool Signed, bool High, typename Put>
+template <bool Signed, bool High, bool Nine, typename Put>
 LCG_AVX2_TARGET inline void each_group(const std::int64_t* v, std::size_t n, Put put) {
   std::size_t i = 0;
   if (n >= 4 * GROUPS) {
     Group g[GROUPS];
-    groups_of<Signed, High, GROUPS>(v, g);
+    groups_of<Signed, High, Nine, GROUPS>(v, g);
     for (i = 4 * GROUPS; i + 4 * GROUPS <= n; i += 4 * GROUPS) {
       Group next[GROUPS];
-      groups_of<Signed, High, GROUPS>(v + i, next);
+      groups_of<Signed, High, Nine, GROUPS>(v + i, next);
       for (int j = 0; j < GROUPS; ++j) put(g[j]);
       for (int j = 0; j < GROUPS; ++j) g[j] = next[j];
     }
@@ -199,15 +211,15 @@ LCG_AVX2_TARGET inline void each_group(const std::int64_t* v, std::size_t n, Put
   }
   for (; i < n; i += 4) {
     Group g[1];
-    groups_of<Signed, High, 1>(v + i, g);
+    groups_of<Signed, High, Nine, 1>(v + i, g);
     put(g[0]);
   }
 }
 
-template <bool Signed, bool High>
+template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   const short_line::Lines lines(width);
-  each_group<Signed, High>(v, n, [&](const Group& g) LCG_AVX2_TARGET { p = put_group(p, lines, g); });
+  each_group<Signed, High, Nine>(v, n, [&](const Group& g) LCG_AVX2_TARGET { p = put_group(p, lines, g); });
   return p;
 }
 
@@ -303,11 +315,11 @@ LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines
   return p;
 }
 
-template <bool Signed, bool High>
+template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
   const short_line::Lines lines(0, 1);
   Counter counter(index);
-  each_group<Signed, High>(v, n, [&](const Group& g) LCG_AVX2_TARGET {
+  each_group<Signed, High, Nine>(v, n, [&](const Group& g) LCG_AVX2_TARGET {
     p = counter.number + 4 < counter.next_power ? put_numbered_group<false>(p, lines, g, counter)
                                                 : put_numbered_group<true>(p, lines, g, counter);
   });
@@ -340,15 +352,21 @@ LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
 
 }  // namespace
 
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high) {
+// Values below 10^9 have one digit above 10^8 at most, which costs less.
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
+                bool under_1e9) {
   return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width);
+    constexpr bool S = decltype(s)::value, H = decltype(h)::value;
+    return H && under_1e9 ? short_lines<S, H, true>(p, v, n, width) : short_lines<S, H, false>(p, v, n, width);
   });
 }
 
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high) {
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high,
+                   bool under_1e9) {
+  const auto last = static_cast<std::uint64_t>(index);
   return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return numbered_lines<decltype(s)::value, decltype(h)::value>(p, v, n, static_cast<std::uint64_t>(index));
+    constexpr bool S = decltype(s)::value, H = decltype(h)::value;
+    return H && under_1e9 ? numbered_lines<S, H, true>(p, v, n, last) : numbered_lines<S, H, false>(p, v, n, last);
   });
 }
 

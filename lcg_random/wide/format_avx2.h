@@ -19,12 +19,15 @@ char* put_default(char* p, const std::int64_t* v, std::size_t n);
 
 // n (a multiple of 4) values with |v| < 10^10, each right-aligned in width
 // (at most 15) characters and a line feed: at most 16 bytes a line.
-// is_signed: values may be negative; high: they may reach 10^8.
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high);
+// is_signed: values may be negative; high: they may reach 10^8; under_1e9:
+// they stay below 10^9.
+char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
+                bool under_1e9);
 
 // "i v" lines for n (a multiple of 4) values as put_short's, numbered from
 // index + 1, with index + n < 10^8: at most 21 bytes a line.
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high);
+char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high,
+                   bool under_1e9);
 
 #endif
 
