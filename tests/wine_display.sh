@@ -24,6 +24,8 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+  # What Wine said last (a status no program of ours gives is Wine's).
+  [ -s "$work/wine.log" ] && tail -n 20 "$work/wine.log" | sed 's/^/  wine: /'
   exit 1
 }
 
