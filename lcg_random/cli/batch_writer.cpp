@@ -87,7 +87,7 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
     // AVX2: lines of short values (|v| < 10^10) in fields up to 15 wide, and
     // numbered ones while the numbers stay below 10^8, four at a time;
     // longer values and numbers are portable.
-    if (n < 4 || range == Range::any || _width > 15) return true;
+    if (n < 4 || range == Range::any || _width > avx2::MAX_SHORT_WIDTH) return true;
     const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
     const std::size_t k = n / 4 * 4;
     if (_numbered) {
@@ -100,9 +100,11 @@ bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range ran
       });
     }
     const bool plain = range == Range::under_1e8 && _width == 8;
-    return _put_groups(values, k, 4, plain ? 9 : 16, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
-      return plain ? avx2::put_default(p, v, m) : avx2::put_short(p, v, m, _width, is_signed, high, under_1e9(range));
-    });
+    return _put_groups(values, k, 4, plain ? 9 : avx2::MAX_SHORT_WIDTH + 1, 16, done,
+                       [&](char* p, const std::int64_t* v, std::size_t m) {
+                         return plain ? avx2::put_default(p, v, m)
+                                      : avx2::put_short(p, v, m, _width, is_signed, high, under_1e9(range));
+                       });
   }
 #endif
 #if LCG_HAVE_AVX512

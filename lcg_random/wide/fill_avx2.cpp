@@ -75,7 +75,7 @@ LCG_AVX2_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
   for (std::size_t r = 0; r < REGS; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(lane + 4 * r), s[r]);
   for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
-  return lane[n - 1 - (n - 1) / FILL_LANES * FILL_LANES];
+  return lane[(n - 1) % FILL_LANES];
 }
 
 }  // namespace lcg_random::avx2

@@ -56,7 +56,6 @@ LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], 
 namespace short_line {
 
 constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11, FEED = 15;  // bytes of the source
-constexpr unsigned MAX_FIELD = 15;
 
 // A value's code: its blanks (0..7), 8 if negative, 16 for each character
 // of its part above 10^8.
@@ -64,7 +63,7 @@ constexpr unsigned CODES = 48;
 
 // For a field width, each code's mask and its line's length with the line
 // feed; before: blanks ahead of the field (the space after a line's
-// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_FIELD.
+// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_SHORT_WIDTH.
 struct Lines {
   alignas(16) std::int8_t mask[CODES][16];
   std::uint8_t length[CODES];
@@ -246,12 +245,9 @@ struct Counter {
     return sum + 0x3030303030303030 - kept * 0xF6;
   }
   // The text of the number k after the last (at most eight characters) at
-  // p; returns its end. Check: the number may reach the next power of ten.
-  template <bool Check>
+  // p, which may reach the next power of ten; returns its end.
   char* put_ahead(char* p, unsigned k) {
-    if constexpr (Check) {
-      if (number + k == next_power) ++digits, next_power *= 10;
-    }
+    if (number + k == next_power) ++digits, next_power *= 10;
     fast_format::store_word(p, __builtin_bswap64(ahead(k)) >> (8 * (8 - digits)));
     return p + digits;
   }
@@ -284,7 +280,7 @@ template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
                                                Counter& counter, unsigned k, __m128i text, bool high_half) {
   if constexpr (Check) {
-    p = counter.put_ahead<true>(p, k + 1);
+    p = counter.put_ahead(p, k + 1);
   } else {
     if (high_half) {
       _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(text));
