@@ -28,14 +28,18 @@ namespace {
 template <int N>
 LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
   __m256i a[N], b[N];
+  // 100 and 10 hidden from the compiler, which would otherwise multiply by
+  // shifts and adds: more instructions, on the ports the shuffles need.
+  __m256i hundred = _mm256_set1_epi16(100), ten = _mm256_set1_epi16(10);
+  asm("" : "+x"(hundred), "+x"(ten));
   for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(109951163)), 40);
   for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(a[j], _mm256_set1_epi64x(10000)));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi64(b[j], 32));  // quads
   for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi16(_mm256_mulhi_epu16(x[j], _mm256_set1_epi16(5243)), 3);
-  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi32(x[j], _mm256_mullo_epi16(a[j], _mm256_set1_epi16(100)));
+  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi32(x[j], _mm256_mullo_epi16(a[j], hundred));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi32(b[j], 16));  // pairs
   for (int j = 0; j < N; ++j) a[j] = _mm256_mulhi_epu16(x[j], _mm256_set1_epi16(6554));
-  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi16(x[j], _mm256_mullo_epi16(a[j], _mm256_set1_epi16(10)));
+  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi16(x[j], _mm256_mullo_epi16(a[j], ten));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi16(b[j], 8));  // digits
   for (int j = 0; j < N; ++j)
     a[j] = _mm256_and_si256(_mm256_cmpeq_epi8(x[j], _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
@@ -61,20 +65,25 @@ constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11, FEED = 15;  // bytes of
 // of its part above 10^8.
 constexpr unsigned CODES = 48;
 
-// For a field width, each code's mask and its line's length with the line
-// feed; before: blanks ahead of the field (the space after a line's
-// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_SHORT_WIDTH.
+// For a field width, each code's row: its mask and its line's length with
+// the line feed; before: blanks ahead of the field (the space after a line's
+// number). A line fits its 16 bytes: before + max(width, 11) <=
+// MAX_SHORT_WIDTH. A code's row is at the offset code * sizeof(Row).
 struct Lines {
-  alignas(16) std::int8_t mask[CODES][16];
-  std::uint8_t length[CODES];
+  struct alignas(32) Row {
+    std::int8_t mask[16];
+    std::uint8_t length;
+  };
+  Row row[CODES];
+  unsigned width, before;
 
-  explicit Lines(unsigned width, unsigned before = 0) {
+  explicit Lines(unsigned width_, unsigned before_ = 0) : width(width_), before(before_) {
     for (unsigned code = 0; code < CODES; ++code) {
       // A value with a part above 10^8 has no blanks: no code has both.
       const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
       const unsigned text = 8 - blanks + head + negative;
       const unsigned field = text > width ? text : width;
-      std::int8_t* out = mask[code];
+      std::int8_t* out = row[code].mask;
       unsigned at = 0;
       for (unsigned i = 0; i < before; ++i) out[at++] = BLANK;
       for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
@@ -83,19 +92,31 @@ struct Lines {
       if (head > 0) out[at++] = ONES;
       for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
       while (at < 16) out[at++] = FEED;
-      length[code] = static_cast<std::uint8_t>(before + field + 1);
+      row[code].length = static_cast<std::uint8_t>(before + field + 1);
     }
+  }
+  const Row& at(unsigned offset) const {
+    return *reinterpret_cast<const Row*>(reinterpret_cast<const char*>(row) + offset);
   }
 };
 
+// The lines for a width and blanks before, made once in each thread while
+// the shape stays the same: a batch is written in many calls of one shape,
+// and making the table costs as much as formatting some hundreds of lines.
+inline const Lines& lines_for(unsigned width, unsigned before) {
+  thread_local Lines kept(width, before);
+  if (kept.width != width || kept.before != before) kept = Lines(width, before);
+  return kept;
+}
+
 }  // namespace short_line
 
-// Four values made ready for their lines: the sources (values 0 and 2 in
-// even's lanes, 1 and 3 in odd's) and their codes (short_line::CODES), a
-// byte each: values 0 and 1 in bytes 0 and 1, 2 and 3 in bytes 4 and 5.
-struct Group {
-  __m256i even, odd;
-  std::uint64_t codes;
+// Four values made ready for their lines, in memory as the stores read
+// them: the sources of values 0, 2, 1 and 3, and the offsets of their codes'
+// rows (short_line::Lines).
+struct alignas(32) Group {
+  std::uint8_t source[64];
+  std::uint16_t offset[4];
 };
 
 // 4 * N values, N groups' work interleaved (see chars_of). Signed: values
@@ -157,69 +178,75 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
   for (int j = 0; j < N; ++j) {
     // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
     code[j] = _mm256_add_epi64(code[j], _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(1)), zero));
-    // Bytes 0 and 8 of each 128-bit lane to its bytes 0 and 1, then the high
-    // lane's first four bytes beside the low lane's.
-    const __m256i packed = _mm256_permutevar8x32_epi32(
-        _mm256_shuffle_epi8(code[j], _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                                      0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+    // The offsets, code * 32: bytes 0 and 1 of each 64-bit lane to the first
+    // four bytes of its 128-bit lane, then the high lane's beside the low
+    // lane's.
+    static_assert(sizeof(short_line::Lines::Row) == 32);
+    const __m256i offsets = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(_mm256_slli_epi64(code[j], 5),
+                            _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                             0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
         _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-    g[j].codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed)));
-    g[j].even = _mm256_unpacklo_epi64(x[j], prefix[j]);
-    g[j].odd = _mm256_unpackhi_epi64(x[j], prefix[j]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(g[j].offset), _mm256_castsi256_si128(offsets));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g[j].source), _mm256_unpacklo_epi64(x[j], prefix[j]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g[j].source + 32), _mm256_unpackhi_epi64(x[j], prefix[j]));
   }
 }
 
-// Two lines: each its source's bytes picked by its code's mask, stored
-// whole, the end moved by its length.
-LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
-                                     __m128i second) {
-  const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
-  const __m128i mask_a = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
-  const __m128i mask_b = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[b]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(first, mask_a));
-  p += lines.length[a];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(second, mask_b));
-  return p + lines.length[b];
+// Line k of a group: its source's bytes picked by its row's mask, stored
+// whole; returns p moved by the row's length. (Loads and stores here and in
+// groups_of do not rely on alignment: MinGW's compiler does not align the
+// stack to 32 bytes.)
+LCG_AVX2_TARGET inline char* put_line(char* p, const short_line::Lines& lines, const Group& g, int k) {
+  constexpr int SLOT[4] = {0, 2, 1, 3};
+  const auto& row = lines.at(g.offset[k]);
+  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.source + 16 * SLOT[k]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.mask))));
+  return p + row.length;
 }
 
 // Four values' lines.
 LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
-  p = put_two(p, lines, static_cast<unsigned>(g.codes), _mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd));
-  return put_two(p, lines, static_cast<unsigned>(g.codes >> 32), _mm256_extracti128_si256(g.even, 1),
-                 _mm256_extracti128_si256(g.odd, 1));
+  for (int k = 0; k < 4; ++k) p = put_line(p, lines, g, k);
+  return p;
 }
 
-// Calls put with each group of the n values (a multiple of 4) in order. The
-// next GROUPS groups are made ready before this GROUPS groups' lines are
+// The lines of the n values (a multiple of 4) at p, a group at a time by
+// put(p, group), which returns the lines' end; returns the end of the last.
+// The next GROUPS groups are made ready before this GROUPS groups' lines are
 // stored: where a line goes depends on the lengths before it, and work
-// queued after those stores would wait for their addresses.
+// queued after those stores would wait for their addresses. (p goes from
+// call to call by value: a pointer kept in memory would add a store and a
+// load to each group's chain of lengths.)
 constexpr int GROUPS = 4;
 template <bool Signed, bool High, bool Nine, typename Put>
-LCG_AVX2_TARGET inline void each_group(const std::int64_t* v, std::size_t n, Put put) {
+LCG_AVX2_TARGET inline char* each_group(char* p, const std::int64_t* v, std::size_t n, Put put) {
   std::size_t i = 0;
   if (n >= 4 * GROUPS) {
-    Group g[GROUPS];
-    groups_of<Signed, High, Nine, GROUPS>(v, g);
+    Group g[2][GROUPS];  // this GROUPS groups and the next, in turn
+    unsigned now = 0;
+    groups_of<Signed, High, Nine, GROUPS>(v, g[now]);
     for (i = 4 * GROUPS; i + 4 * GROUPS <= n; i += 4 * GROUPS) {
-      Group next[GROUPS];
-      groups_of<Signed, High, Nine, GROUPS>(v + i, next);
-      for (int j = 0; j < GROUPS; ++j) put(g[j]);
-      for (int j = 0; j < GROUPS; ++j) g[j] = next[j];
+      groups_of<Signed, High, Nine, GROUPS>(v + i, g[now ^ 1]);
+      for (int j = 0; j < GROUPS; ++j) p = put(p, g[now][j]);
+      now ^= 1;
     }
-    for (int j = 0; j < GROUPS; ++j) put(g[j]);
+    for (int j = 0; j < GROUPS; ++j) p = put(p, g[now][j]);
   }
   for (; i < n; i += 4) {
     Group g[1];
     groups_of<Signed, High, Nine, 1>(v + i, g);
-    put(g[0]);
+    p = put(p, g[0]);
   }
+  return p;
 }
 
 template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
-  const short_line::Lines lines(width);
-  each_group<Signed, High, Nine>(v, n, [&](const Group& g) LCG_AVX2_TARGET { p = put_group(p, lines, g); });
-  return p;
+  const short_line::Lines& lines = short_line::lines_for(width, 0);
+  return each_group<Signed, High, Nine>(
+      p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET { return put_group(at, lines, g); });
 }
 
 // The number of a line below 10^8 as a counter: its eight characters
@@ -253,73 +280,87 @@ struct Counter {
   }
 };
 
-// The texts of the four numbers after counter's last, each from its first
-// digit, a 64-bit lane each, all four of counter's digits: Counter::ahead
-// in vector lanes (kept * 0xF6 as (kept * 255) & 0xF6.. : no byte of kept
-// exceeds 1), then the bytes reversed and the leading zeros shifted out.
+// The counter's next four numbers in vector lanes, a 64-bit lane each in
+// Counter::ahead's form. Adding k to a lane: each byte plus 0xC6 carries as
+// in Counter::ahead; then a byte with its high bit set (no carry out) gets
+// 0x30 - 0xF6, the others 0x30, a byte at a time (no carry between bytes),
+// chosen by that bit (vpblendvb reads only it).
+LCG_AVX2_TARGET inline __m256i add_to_texts(__m256i texts, __m256i k) {
+  constexpr auto C6 = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
+  const __m256i sum = _mm256_add_epi64(texts, _mm256_add_epi64(k, _mm256_set1_epi64x(C6)));
+  const __m256i kept = _mm256_set1_epi8(static_cast<char>(0x30 - 0xF6));
+  return _mm256_add_epi8(sum, _mm256_blendv_epi8(_mm256_set1_epi8(0x30), kept, sum));
+}
+
+// The numbers 1..4 after counter's last.
 LCG_AVX2_TARGET inline __m256i texts_ahead(const Counter& counter) {
-  constexpr auto K = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
-  const __m256i sum = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)),
-                                       _mm256_setr_epi64x(K + 1, K + 2, K + 3, K + 4));
-  const __m256i kept =
-      _mm256_srli_epi64(_mm256_and_si256(sum, _mm256_set1_epi64x(static_cast<long long>(0x8080808080808080))), 7);
-  const __m256i fix = _mm256_and_si256(_mm256_sub_epi64(_mm256_slli_epi64(kept, 8), kept),
-                                       _mm256_set1_epi64x(static_cast<long long>(0xF6F6F6F6F6F6F6F6)));
-  const __m256i text = _mm256_sub_epi64(_mm256_add_epi64(sum, _mm256_set1_epi64x(0x3030303030303030)), fix);
-  const __m256i ordered =
-      _mm256_shuffle_epi8(text, _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2,
-                                                 1, 0, 15, 14, 13, 12, 11, 10, 9, 8));
-  return _mm256_srl_epi64(ordered, _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits))));
+  return add_to_texts(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)), _mm256_setr_epi64x(1, 2, 3, 4));
+}
+
+// Each lane's text from its first digit, first character lowest: the bytes
+// reversed and the leading zeros shifted out (shift: 8 * (8 - digits)).
+LCG_AVX2_TARGET inline __m256i in_order(__m256i texts, __m128i shift) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
+                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i ordered = _mm256_shuffle_epi8(texts, reverse);
+  return _mm256_srl_epi64(ordered, shift);
 }
 
 // Line k of a group of four numbered lines: its number, from text (the low
-// or the high half: the four numbers' texts, texts_ahead) or, when Check
-// (the number may reach the next power of ten), from the counter; then the
+// or the high half: the four numbers' texts, in order) or, when Check (the
+// number may reach the next power of ten), from the counter; then the
 // value's line, whose mask puts the space ahead of it.
 template <bool Check>
-LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
-                                               Counter& counter, unsigned k, __m128i text, bool high_half) {
+LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, const Group& g, int k,
+                                               Counter& counter, __m128i text) {
   if constexpr (Check) {
     p = counter.put_ahead(p, k + 1);
   } else {
-    if (high_half) {
+    if (k & 1) {
       _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(text));
     } else {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
     }
     p += counter.digits;
   }
-  const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
-  return p + lines.length[code];
+  return put_line(p, lines, g, k);
 }
 
-// Four numbered lines.
+// Four numbered lines; texts: their numbers, in order (unused when Check).
 template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
-                                                Counter& counter) {
-  __m256i texts = _mm256_setzero_si256();
-  if constexpr (!Check) texts = texts_ahead(counter);
+                                                Counter& counter, __m256i texts) {
   const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
-  const auto code = [&](int k) { return static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF; };
-  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.even), code(0), counter, 0, low, false);
-  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.odd), code(1), counter, 1, low, true);
-  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.even, 1), code(2), counter, 2, high, false);
-  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.odd, 1), code(3), counter, 3, high, true);
-  counter.reversed = counter.ahead(4);
+  p = put_numbered_line<Check>(p, lines, g, 0, counter, low);
+  p = put_numbered_line<Check>(p, lines, g, 1, counter, low);
+  p = put_numbered_line<Check>(p, lines, g, 2, counter, high);
+  p = put_numbered_line<Check>(p, lines, g, 3, counter, high);
   counter.number += 4;
   return p;
 }
 
+// The numbers' texts are counted in vector lanes (ahead: the group's four)
+// while the group stays below the next power of ten; a group that may reach
+// it takes the counter's checked steps, and the lanes start again from it.
 template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
-  const short_line::Lines lines(0, 1);
+  const short_line::Lines& lines = short_line::lines_for(0, 1);
   Counter counter(index);
-  each_group<Signed, High, Nine>(v, n, [&](const Group& g) LCG_AVX2_TARGET {
-    p = counter.number + 4 < counter.next_power ? put_numbered_group<false>(p, lines, g, counter)
-                                                : put_numbered_group<true>(p, lines, g, counter);
+  __m256i ahead = texts_ahead(counter);
+  __m128i shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
+  return each_group<Signed, High, Nine>(p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET {
+    if (counter.number + 4 < counter.next_power) {
+      at = put_numbered_group<false>(at, lines, g, counter, in_order(ahead, shift));
+      ahead = add_to_texts(ahead, _mm256_set1_epi64x(4));
+    } else {
+      counter = Counter(counter.number);
+      at = put_numbered_group<true>(at, lines, g, counter, ahead);
+      counter = Counter(counter.number);
+      ahead = texts_ahead(counter);
+      shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
+    }
+    return at;
   });
-  return p;
 }
 
 // The default lines of 4 * N values: eight characters and a line feed each.
