@@ -65,16 +65,12 @@ constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11, FEED = 15;  // bytes of
 // of its part above 10^8.
 constexpr unsigned CODES = 48;
 
-// For a field width, each code's row: its mask and its line's length with
-// the line feed; before: blanks ahead of the field (the space after a line's
-// number). A line fits its 16 bytes: before + max(width, 11) <=
-// MAX_SHORT_WIDTH. A code's row is at the offset code * sizeof(Row).
+// For a field width, each code's mask and its line's length with the line
+// feed; before: blanks ahead of the field (the space after a line's
+// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_SHORT_WIDTH.
 struct Lines {
-  struct alignas(32) Row {
-    std::int8_t mask[16];
-    std::uint8_t length;
-  };
-  Row row[CODES];
+  alignas(16) std::int8_t mask[CODES][16];
+  std::uint8_t length[CODES];
   unsigned width, before;
 
   explicit Lines(unsigned width_, unsigned before_ = 0) : width(width_), before(before_) {
@@ -83,7 +79,7 @@ struct Lines {
       const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
       const unsigned text = 8 - blanks + head + negative;
       const unsigned field = text > width ? text : width;
-      std::int8_t* out = row[code].mask;
+      std::int8_t* out = mask[code];
       unsigned at = 0;
       for (unsigned i = 0; i < before; ++i) out[at++] = BLANK;
       for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
@@ -92,17 +88,16 @@ struct Lines {
       if (head > 0) out[at++] = ONES;
       for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
       while (at < 16) out[at++] = FEED;
-      row[code].length = static_cast<std::uint8_t>(before + field + 1);
+      length[code] = static_cast<std::uint8_t>(before + field + 1);
     }
-  }
-  const Row& at(unsigned offset) const {
-    return *reinterpret_cast<const Row*>(reinterpret_cast<const char*>(row) + offset);
   }
 };
 
 // The lines for a width and blanks before, made once in each thread while
 // the shape stays the same: a batch is written in many calls of one shape,
 // and making the table costs as much as formatting some hundreds of lines.
+// (Its masks are read without relying on their alignment, which a thread's
+// storage need not keep on every platform.)
 inline const Lines& lines_for(unsigned width, unsigned before) {
   thread_local Lines kept(width, before);
   if (kept.width != width || kept.before != before) kept = Lines(width, before);
@@ -111,12 +106,12 @@ inline const Lines& lines_for(unsigned width, unsigned before) {
 
 }  // namespace short_line
 
-// Four values made ready for their lines, in memory as the stores read
-// them: the sources of values 0, 2, 1 and 3, and the offsets of their codes'
-// rows (short_line::Lines).
-struct alignas(32) Group {
-  std::uint8_t source[64];
-  std::uint16_t offset[4];
+// Four values made ready for their lines: the sources (values 0 and 2 in
+// even's lanes, 1 and 3 in odd's) and their codes (short_line::CODES), a
+// byte each: values 0 and 1 in bytes 0 and 1, 2 and 3 in bytes 4 and 5.
+struct Group {
+  __m256i even, odd;
+  std::uint64_t codes;
 };
 
 // 4 * N values, N groups' work interleaved (see chars_of). Signed: values
@@ -178,38 +173,36 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
   for (int j = 0; j < N; ++j) {
     // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
     code[j] = _mm256_add_epi64(code[j], _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(1)), zero));
-    // The offsets, code * 32: bytes 0 and 1 of each 64-bit lane to the first
-    // four bytes of its 128-bit lane, then the high lane's beside the low
-    // lane's.
-    static_assert(sizeof(short_line::Lines::Row) == 32);
-    const __m256i offsets = _mm256_permutevar8x32_epi32(
-        _mm256_shuffle_epi8(_mm256_slli_epi64(code[j], 5),
-                            _mm256_setr_epi8(0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                             0, 1, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+    // Bytes 0 and 8 of each 128-bit lane to its bytes 0 and 1, then the high
+    // lane's first four bytes beside the low lane's.
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(code[j], _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                      0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
         _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(g[j].offset), _mm256_castsi256_si128(offsets));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g[j].source), _mm256_unpacklo_epi64(x[j], prefix[j]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g[j].source + 32), _mm256_unpackhi_epi64(x[j], prefix[j]));
+    g[j].codes = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed)));
+    g[j].even = _mm256_unpacklo_epi64(x[j], prefix[j]);
+    g[j].odd = _mm256_unpackhi_epi64(x[j], prefix[j]);
   }
 }
 
-// Line k of a group: its source's bytes picked by its row's mask, stored
-// whole; returns p moved by the row's length. (Loads and stores here and in
-// groups_of do not rely on alignment: MinGW's compiler does not align the
-// stack to 32 bytes.)
-LCG_AVX2_TARGET inline char* put_line(char* p, const short_line::Lines& lines, const Group& g, int k) {
-  constexpr int SLOT[4] = {0, 2, 1, 3};
-  const auto& row = lines.at(g.offset[k]);
-  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.source + 16 * SLOT[k]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                   _mm_shuffle_epi8(source, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.mask))));
-  return p + row.length;
+// Two lines: each its source's bytes picked by its code's mask, stored
+// whole, the end moved by its length.
+LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
+                                     __m128i second) {
+  const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
+  const __m128i mask_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
+  const __m128i mask_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[b]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(first, mask_a));
+  p += lines.length[a];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(second, mask_b));
+  return p + lines.length[b];
 }
 
 // Four values' lines.
 LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
-  for (int k = 0; k < 4; ++k) p = put_line(p, lines, g, k);
-  return p;
+  p = put_two(p, lines, static_cast<unsigned>(g.codes), _mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd));
+  return put_two(p, lines, static_cast<unsigned>(g.codes >> 32), _mm256_extracti128_si256(g.even, 1),
+                 _mm256_extracti128_si256(g.odd, 1));
 }
 
 // The lines of the n values (a multiple of 4) at p, a group at a time by
@@ -224,15 +217,15 @@ template <bool Signed, bool High, bool Nine, typename Put>
 LCG_AVX2_TARGET inline char* each_group(char* p, const std::int64_t* v, std::size_t n, Put put) {
   std::size_t i = 0;
   if (n >= 4 * GROUPS) {
-    Group g[2][GROUPS];  // this GROUPS groups and the next, in turn
-    unsigned now = 0;
-    groups_of<Signed, High, Nine, GROUPS>(v, g[now]);
+    Group g[GROUPS];
+    groups_of<Signed, High, Nine, GROUPS>(v, g);
     for (i = 4 * GROUPS; i + 4 * GROUPS <= n; i += 4 * GROUPS) {
-      groups_of<Signed, High, Nine, GROUPS>(v + i, g[now ^ 1]);
-      for (int j = 0; j < GROUPS; ++j) p = put(p, g[now][j]);
-      now ^= 1;
+      Group next[GROUPS];
+      groups_of<Signed, High, Nine, GROUPS>(v + i, next);
+      for (int j = 0; j < GROUPS; ++j) p = put(p, g[j]);
+      for (int j = 0; j < GROUPS; ++j) g[j] = next[j];
     }
-    for (int j = 0; j < GROUPS; ++j) p = put(p, g[now][j]);
+    for (int j = 0; j < GROUPS; ++j) p = put(p, g[j]);
   }
   for (; i < n; i += 4) {
     Group g[1];
@@ -311,19 +304,21 @@ LCG_AVX2_TARGET inline __m256i in_order(__m256i texts, __m128i shift) {
 // number may reach the next power of ten), from the counter; then the
 // value's line, whose mask puts the space ahead of it.
 template <bool Check>
-LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, const Group& g, int k,
-                                               Counter& counter, __m128i text) {
+LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
+                                               Counter& counter, unsigned k, __m128i text, bool high_half) {
   if constexpr (Check) {
     p = counter.put_ahead(p, k + 1);
   } else {
-    if (k & 1) {
+    if (high_half) {
       _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(text));
     } else {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
     }
     p += counter.digits;
   }
-  return put_line(p, lines, g, k);
+  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
+  return p + lines.length[code];
 }
 
 // Four numbered lines; texts: their numbers, in order (unused when Check).
@@ -331,10 +326,11 @@ template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
                                                 Counter& counter, __m256i texts) {
   const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
-  p = put_numbered_line<Check>(p, lines, g, 0, counter, low);
-  p = put_numbered_line<Check>(p, lines, g, 1, counter, low);
-  p = put_numbered_line<Check>(p, lines, g, 2, counter, high);
-  p = put_numbered_line<Check>(p, lines, g, 3, counter, high);
+  const auto code = [&](int k) { return static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF; };
+  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.even), code(0), counter, 0, low, false);
+  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.odd), code(1), counter, 1, low, true);
+  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.even, 1), code(2), counter, 2, high, false);
+  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.odd, 1), code(3), counter, 3, high, true);
   counter.number += 4;
   return p;
 }
