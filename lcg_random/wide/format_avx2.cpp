@@ -242,42 +242,13 @@ LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n,
       p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET { return put_group(at, lines, g); });
 }
 
-// The number of a line below 10^8 as a counter: its eight characters
-// (leading zeros as '0') with the last in the lowest byte. Adding 1: each
-// byte plus 0xC6 is 0xF6 + digit, so 0xC6 a byte and 1 added carry through
-// the nines as decimal counting does; a byte that carried out holds its new
-// digit (0..9) and gets 0x30, the others (0xF6 and up, their high bit set)
-// get 0x30 - 0xF6, with no borrow between bytes. Reversed and shifted, the
-// number's text from its first digit, first character in the lowest byte.
-struct Counter {
-  std::uint64_t reversed = 0;
-  unsigned digits = 1;
-  std::uint64_t number, next_power = 10;  // the last number, the next power of ten
-
-  explicit Counter(std::uint64_t last) : number(last) {
-    for (int i = 0; i < 8; ++i, last /= 10) reversed |= (last % 10 + '0') << (8 * i);
-    for (; next_power <= number; next_power *= 10) ++digits;
-  }
-  // The text of the number k (1..9) after the last, reversed.
-  std::uint64_t ahead(unsigned k) const {
-    const std::uint64_t sum = reversed + 0xC6C6C6C6C6C6C6C6 + k;
-    const std::uint64_t kept = (sum & 0x8080808080808080) >> 7;
-    return sum + 0x3030303030303030 - kept * 0xF6;
-  }
-  // The text of the number k after the last (at most eight characters) at
-  // p, which may reach the next power of ten; returns its end.
-  char* put_ahead(char* p, unsigned k) {
-    if (number + k == next_power) ++digits, next_power *= 10;
-    fast_format::store_word(p, __builtin_bswap64(ahead(k)) >> (8 * (8 - digits)));
-    return p + digits;
-  }
-};
-
-// The counter's next four numbers in vector lanes, a 64-bit lane each in
-// Counter::ahead's form. Adding k to a lane: each byte plus 0xC6 carries as
-// in Counter::ahead; then a byte with its high bit set (no carry out) gets
-// 0x30 - 0xF6, the others 0x30, a byte at a time (no carry between bytes),
-// chosen by that bit (vpblendvb reads only it).
+// The numbers of lines below 10^8, counted in vector lanes: a number's
+// eight characters (leading zeros as '0') in a 64-bit lane, the last in the
+// lowest byte. Adding k: each byte plus 0xC6 is 0xF6 + its digit, so 0xC6 a
+// byte and k added carry through the nines as decimal counting does; then a
+// byte that carried out holds its new digit (0..9) and gets 0x30, the others
+// (0xF6 and up, their high bit set) get 0x30 - 0xF6, a byte at a time (no
+// carry between bytes), chosen by that bit (vpblendvb reads only it).
 LCG_AVX2_TARGET inline __m256i add_to_texts(__m256i texts, __m256i k) {
   constexpr auto C6 = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
   const __m256i sum = _mm256_add_epi64(texts, _mm256_add_epi64(k, _mm256_set1_epi64x(C6)));
@@ -285,9 +256,11 @@ LCG_AVX2_TARGET inline __m256i add_to_texts(__m256i texts, __m256i k) {
   return _mm256_add_epi8(sum, _mm256_blendv_epi8(_mm256_set1_epi8(0x30), kept, sum));
 }
 
-// The numbers 1..4 after counter's last.
-LCG_AVX2_TARGET inline __m256i texts_ahead(const Counter& counter) {
-  return add_to_texts(_mm256_set1_epi64x(static_cast<long long>(counter.reversed)), _mm256_setr_epi64x(1, 2, 3, 4));
+// The texts of the four numbers after last, a lane each.
+LCG_AVX2_TARGET inline __m256i texts_after(std::uint64_t last) {
+  std::uint64_t reversed = 0;
+  for (int i = 0; i < 8; ++i, last /= 10) reversed |= (last % 10 + '0') << (8 * i);
+  return add_to_texts(_mm256_set1_epi64x(static_cast<long long>(reversed)), _mm256_setr_epi64x(1, 2, 3, 4));
 }
 
 // Each lane's text from its first digit, first character lowest: the bytes
@@ -299,62 +272,64 @@ LCG_AVX2_TARGET inline __m256i in_order(__m256i texts, __m128i shift) {
   return _mm256_srl_epi64(ordered, shift);
 }
 
-// Line k of a group of four numbered lines: its number, from text (the low
-// or the high half: the four numbers' texts, in order) or, when Check (the
-// number may reach the next power of ten), from the counter; then the
-// value's line, whose mask puts the space ahead of it.
-template <bool Check>
-LCG_AVX2_TARGET inline char* put_numbered_line(char* p, const short_line::Lines& lines, __m128i source, unsigned code,
-                                               Counter& counter, unsigned k, __m128i text, bool high_half) {
-  if constexpr (Check) {
-    p = counter.put_ahead(p, k + 1);
-  } else {
-    if (high_half) {
-      _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(text));
-    } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), text);
-    }
-    p += counter.digits;
-  }
-  const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
-  return p + lines.length[code];
-}
+// The last number written, its digits and the next power of ten.
+struct Counter {
+  std::uint64_t number;
+  unsigned digits = 1;
+  std::uint64_t next_power = 10;
 
-// Four numbered lines; texts: their numbers, in order (unused when Check).
+  explicit Counter(std::uint64_t last) : number(last) {
+    for (; next_power <= number; next_power *= 10) ++digits;
+  }
+};
+
+// Four numbered lines: each its number, then the value's line, whose mask
+// puts the space ahead of it. texts: the four numbers in order (in_order)
+// or, when Check (a number may reach the next power of ten), in the lanes'
+// form, each put in order here with its own digits.
 template <bool Check>
 LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
                                                 Counter& counter, __m256i texts) {
+  std::uint64_t text[4];
+  if constexpr (Check) _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), texts);
   const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
-  const auto code = [&](int k) { return static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF; };
-  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.even), code(0), counter, 0, low, false);
-  p = put_numbered_line<Check>(p, lines, _mm256_castsi256_si128(g.odd), code(1), counter, 1, low, true);
-  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.even, 1), code(2), counter, 2, high, false);
-  p = put_numbered_line<Check>(p, lines, _mm256_extracti128_si256(g.odd, 1), code(3), counter, 3, high, true);
+  const auto line = [&](unsigned k, __m128i source) LCG_AVX2_TARGET {
+    if constexpr (Check) {
+      if (counter.number + k + 1 == counter.next_power) ++counter.digits, counter.next_power *= 10;
+      fast_format::store_word(p, __builtin_bswap64(text[k]) >> (8 * (8 - counter.digits)));
+    } else if (k & 1) {
+      _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(k < 2 ? low : high));
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), k < 2 ? low : high);
+    }
+    p += counter.digits;
+    const unsigned code = static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF;
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
+    p += lines.length[code];
+  };
+  line(0, _mm256_castsi256_si128(g.even));
+  line(1, _mm256_castsi256_si128(g.odd));
+  line(2, _mm256_extracti128_si256(g.even, 1));
+  line(3, _mm256_extracti128_si256(g.odd, 1));
   counter.number += 4;
   return p;
 }
 
-// The numbers' texts are counted in vector lanes (ahead: the group's four)
-// while the group stays below the next power of ten; a group that may reach
-// it takes the counter's checked steps, and the lanes start again from it.
 template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
   const short_line::Lines& lines = short_line::lines_for(0, 1);
   Counter counter(index);
-  __m256i ahead = texts_ahead(counter);
+  __m256i ahead = texts_after(index);  // the next group's numbers
   __m128i shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
   return each_group<Signed, High, Nine>(p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET {
     if (counter.number + 4 < counter.next_power) {
       at = put_numbered_group<false>(at, lines, g, counter, in_order(ahead, shift));
-      ahead = add_to_texts(ahead, _mm256_set1_epi64x(4));
     } else {
-      counter = Counter(counter.number);
       at = put_numbered_group<true>(at, lines, g, counter, ahead);
-      counter = Counter(counter.number);
-      ahead = texts_ahead(counter);
       shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
     }
+    ahead = add_to_texts(ahead, _mm256_set1_epi64x(4));
     return at;
   });
 }
@@ -385,21 +360,28 @@ LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
 
 }  // namespace
 
-// Values below 10^9 have one digit above 10^8 at most, which costs less.
+// Calls f with Signed, High and Nine as types. Nine (values below 10^9:
+// one digit above 10^8 at most, which costs less) only where High.
+template <typename F>
+auto with_shape(bool is_signed, bool high, bool under_1e9, F f) {
+  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
+    if constexpr (decltype(h)::value) return under_1e9 ? f(s, h, std::true_type()) : f(s, h, std::false_type());
+    else return f(s, h, std::false_type());
+  });
+}
+
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
                 bool under_1e9) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    constexpr bool S = decltype(s)::value, H = decltype(h)::value;
-    return H && under_1e9 ? short_lines<S, H, true>(p, v, n, width) : short_lines<S, H, false>(p, v, n, width);
+  return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
+    return short_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, width);
   });
 }
 
 char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high,
                    bool under_1e9) {
-  const auto last = static_cast<std::uint64_t>(index);
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    constexpr bool S = decltype(s)::value, H = decltype(h)::value;
-    return H && under_1e9 ? numbered_lines<S, H, true>(p, v, n, last) : numbered_lines<S, H, false>(p, v, n, last);
+  return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
+    return numbered_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(
+        p, v, n, static_cast<std::uint64_t>(index));
   });
 }
 
