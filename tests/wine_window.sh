@@ -90,7 +90,10 @@ echo "the registry's HKCU\Software\QtProject is as before the save"
 # The layout at the Windows platform's scalings, in its own fonts.
 for dpi in 96 144 192; do
   set_dpi "$dpi"
-  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*:window_platform_test.*:window_layout_test.*' </dev/null >"$work/layout.log" 2>&1; then
+  # A crash fails it whatever status Wine gives (the first crash after the
+  # server starts can end with 0).
+  if ! wine "$window_test" -platform windows --gtest_filter='window_font_test.*:window_platform_test.*:window_layout_test.*' </dev/null >"$work/layout.log" 2>&1 ||
+     grep -q 'wine: Unhandled' "$work/layout.log"; then
     cat "$work/layout.log"
     set_dpi 96
     fail "layout at $dpi DPI"
