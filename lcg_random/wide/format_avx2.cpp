@@ -11,6 +11,13 @@ namespace lcg_random::avx2 {
 
 namespace {
 
+// The helpers below are always inlined: each passes arrays of registers,
+// which a call would put through memory, and GCC at -O2 (the Debian
+// package's build) kept several as calls, which made the short lines about
+// four times as slow.
+#define LCG_AVX2_INLINE LCG_AVX2_TARGET inline __attribute__((always_inline))
+#define LCG_AVX2_INLINE_LAMBDA LCG_AVX2_TARGET __attribute__((always_inline))
+
 // The eight characters of 4 * N values below 10^8 (N registers of four),
 // the first character in a lane's lowest byte, leading zeros as blanks (0
 // as "0") except in the lanes that keep marks; lead gets the blanks as 0xFF
@@ -26,7 +33,7 @@ namespace {
 // run of them from its low end and stops at the first nonzero digit, so the
 // run is what the sum clears.
 template <int N>
-LCG_AVX2_TARGET inline void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
+LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
   __m256i a[N], b[N];
   // 100 and 10 hidden from the compiler, which would otherwise multiply by
   // shifts and adds: more instructions, on the ports the shuffles need.
@@ -117,7 +124,7 @@ struct Group {
 // 4 * N values, N groups' work interleaved (see chars_of). Signed: values
 // may be negative; High: they may reach 10^8; Nine: they stay below 10^9.
 template <bool Signed, bool High, bool Nine, int N>
-LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
+LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[N], keep[N], code[N], prefix[N], lead[N];
   for (int j = 0; j < N; ++j) {
@@ -187,7 +194,7 @@ LCG_AVX2_TARGET inline void groups_of(const std::int64_t* v, Group (&g)[N]) {
 
 // Two lines: each its source's bytes picked by its code's mask, stored
 // whole, the end moved by its length.
-LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
+LCG_AVX2_INLINE char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
                                      __m128i second) {
   const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
   const __m128i mask_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
@@ -199,7 +206,7 @@ LCG_AVX2_TARGET inline char* put_two(char* p, const short_line::Lines& lines, un
 }
 
 // Four values' lines.
-LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
+LCG_AVX2_INLINE char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
   p = put_two(p, lines, static_cast<unsigned>(g.codes), _mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd));
   return put_two(p, lines, static_cast<unsigned>(g.codes >> 32), _mm256_extracti128_si256(g.even, 1),
                  _mm256_extracti128_si256(g.odd, 1));
@@ -214,7 +221,7 @@ LCG_AVX2_TARGET inline char* put_group(char* p, const short_line::Lines& lines, 
 // load to each group's chain of lengths.)
 constexpr int GROUPS = 4;
 template <bool Signed, bool High, bool Nine, typename Put>
-LCG_AVX2_TARGET inline char* each_group(char* p, const std::int64_t* v, std::size_t n, Put put) {
+LCG_AVX2_INLINE char* each_group(char* p, const std::int64_t* v, std::size_t n, Put put) {
   std::size_t i = 0;
   if (n >= 4 * GROUPS) {
     Group g[GROUPS];
@@ -239,7 +246,7 @@ template <bool Signed, bool High, bool Nine>
 LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
   const short_line::Lines& lines = short_line::lines_for(width, 0);
   return each_group<Signed, High, Nine>(
-      p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET { return put_group(at, lines, g); });
+      p, v, n, [&](char* at, const Group& g) LCG_AVX2_INLINE_LAMBDA { return put_group(at, lines, g); });
 }
 
 // The numbers of lines below 10^8, counted in vector lanes: a number's
@@ -249,7 +256,7 @@ LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n,
 // byte that carried out holds its new digit (0..9) and gets 0x30, the others
 // (0xF6 and up, their high bit set) get 0x30 - 0xF6, a byte at a time (no
 // carry between bytes), chosen by that bit (vpblendvb reads only it).
-LCG_AVX2_TARGET inline __m256i add_to_texts(__m256i texts, __m256i k) {
+LCG_AVX2_INLINE __m256i add_to_texts(__m256i texts, __m256i k) {
   constexpr auto C6 = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
   const __m256i sum = _mm256_add_epi64(texts, _mm256_add_epi64(k, _mm256_set1_epi64x(C6)));
   const __m256i kept = _mm256_set1_epi8(static_cast<char>(0x30 - 0xF6));
@@ -257,7 +264,7 @@ LCG_AVX2_TARGET inline __m256i add_to_texts(__m256i texts, __m256i k) {
 }
 
 // The texts of the four numbers after last, a lane each.
-LCG_AVX2_TARGET inline __m256i texts_after(std::uint64_t last) {
+LCG_AVX2_TARGET __m256i texts_after(std::uint64_t last) {
   std::uint64_t reversed = 0;
   for (int i = 0; i < 8; ++i, last /= 10) reversed |= (last % 10 + '0') << (8 * i);
   return add_to_texts(_mm256_set1_epi64x(static_cast<long long>(reversed)), _mm256_setr_epi64x(1, 2, 3, 4));
@@ -265,7 +272,7 @@ LCG_AVX2_TARGET inline __m256i texts_after(std::uint64_t last) {
 
 // Each lane's text from its first digit, first character lowest: the bytes
 // reversed and the leading zeros shifted out (shift: 8 * (8 - digits)).
-LCG_AVX2_TARGET inline __m256i in_order(__m256i texts, __m128i shift) {
+LCG_AVX2_INLINE __m256i in_order(__m256i texts, __m128i shift) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   const __m256i ordered = _mm256_shuffle_epi8(texts, reverse);
@@ -288,12 +295,12 @@ struct Counter {
 // or, when Check (a number may reach the next power of ten), in the lanes'
 // form, each put in order here with its own digits.
 template <bool Check>
-LCG_AVX2_TARGET inline char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
+LCG_AVX2_INLINE char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
                                                 Counter& counter, __m256i texts) {
   std::uint64_t text[4];
   if constexpr (Check) _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), texts);
   const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
-  const auto line = [&](unsigned k, __m128i source) LCG_AVX2_TARGET {
+  const auto line = [&](unsigned k, __m128i source) LCG_AVX2_INLINE_LAMBDA {
     if constexpr (Check) {
       if (counter.number + k + 1 == counter.next_power) ++counter.digits, counter.next_power *= 10;
       fast_format::store_word(p, __builtin_bswap64(text[k]) >> (8 * (8 - counter.digits)));
@@ -322,7 +329,7 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
   Counter counter(index);
   __m256i ahead = texts_after(index);  // the next group's numbers
   __m128i shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
-  return each_group<Signed, High, Nine>(p, v, n, [&](char* at, const Group& g) LCG_AVX2_TARGET {
+  return each_group<Signed, High, Nine>(p, v, n, [&](char* at, const Group& g) LCG_AVX2_INLINE_LAMBDA {
     if (counter.number + 4 < counter.next_power) {
       at = put_numbered_group<false>(at, lines, g, counter, in_order(ahead, shift));
     } else {
@@ -336,7 +343,7 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
 
 // The default lines of 4 * N values: eight characters and a line feed each.
 template <int N>
-LCG_AVX2_TARGET inline char* default_lines(char* p, const std::int64_t* v) {
+LCG_AVX2_INLINE char* default_lines(char* p, const std::int64_t* v) {
   __m256i x[N], keep[N], lead[N];
   for (int j = 0; j < N; ++j) {
     x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
