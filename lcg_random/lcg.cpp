@@ -74,8 +74,7 @@ void LCG::fill(std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t h
   }
 #if LCG_HAVE_AVX512
   if (n >= avx512::FILL_LANES && active_isa() == Isa::avx512) {
-    avx512::fill(_x, out, n, lo, hi);
-    discard(n);
+    _x = avx512::fill(_x, out, n, lo, hi);
     return;
   }
 #endif

@@ -32,7 +32,8 @@ LCG_AVX512_TARGET inline __m512i values(__m512i s, __m512d m_d, __m512d span_d, 
 
 }  // namespace
 
-LCG_AVX512_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi) {
+LCG_AVX512_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo,
+                                      std::int64_t hi) {
   // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
   // fill; the value arithmetic is value_at's in the same IEEE operations
   // (states and the truncated products convert exactly), eight at a time.
@@ -48,22 +49,26 @@ LCG_AVX512_TARGET void fill(std::uint64_t x, std::int64_t* out, std::size_t n, s
   const __m512i neg_inv = _mm512_set1_epi64(static_cast<long long>(NEG_INV));
   const __m512i m = _mm512_set1_epi64(static_cast<long long>(M));
   std::size_t i = 0;
+  __m512i last = s3;  // its top lane: the state of draw i
   for (; i + FILL_LANES <= n; i += FILL_LANES) {
     _mm512_storeu_si512(out + i, values(s0, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 8, values(s1, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 16, values(s2, m_d, span_d, ulo));
     _mm512_storeu_si512(out + i + 24, values(s3, m_d, span_d, ulo));
+    last = s3;
     s0 = step(s0, step_r, neg_inv, m);
     s1 = step(s1, step_r, neg_inv, m);
     s2 = step(s2, step_r, neg_inv, m);
     s3 = step(s3, step_r, neg_inv, m);
   }
+  if (i == n) return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti64x2_epi64(last, 3), 1));
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
   _mm512_store_si512(lane, s0);
   _mm512_store_si512(lane + 8, s1);
   _mm512_store_si512(lane + 16, s2);
   _mm512_store_si512(lane + 24, s3);
   for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
+  return lane[(n - 1) % FILL_LANES];
 }
 
 }  // namespace lcg_random::avx512

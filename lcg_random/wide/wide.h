@@ -24,9 +24,9 @@ namespace lcg_random::avx512 {
 inline constexpr std::size_t FILL_LANES = 32;
 
 #if LCG_HAVE_AVX512
-// The n values of LCG::fill from state x, for lo <= hi and n >= FILL_LANES
-// (the caller moves the state on).
-void fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi);
+// The n values of LCG::fill from state x, for lo <= hi and n >= FILL_LANES;
+// returns the state of the last draw.
+std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size_t n, std::int64_t lo, std::int64_t hi);
 #endif
 
 }  // namespace lcg_random::avx512
