@@ -11,13 +11,6 @@ namespace lcg_random::avx2 {
 
 namespace {
 
-// The helpers below are always inlined: each passes arrays of registers,
-// which a call would put through memory, and GCC at -O2 (the Debian
-// package's build) kept several as calls, which made the short lines about
-// four times as slow.
-#define LCG_AVX2_INLINE LCG_AVX2_TARGET inline __attribute__((always_inline))
-#define LCG_AVX2_INLINE_LAMBDA LCG_AVX2_TARGET __attribute__((always_inline))
-
 // The eight characters of 4 * N values below 10^8 (N registers of four),
 // the first character in a lane's lowest byte, leading zeros as blanks (0
 // as "0") except in the lanes that keep marks; lead gets the blanks as 0xFF

@@ -9,8 +9,6 @@ namespace lcg_random::avx512 {
 
 namespace {
 
-#define LCG_INLINE LCG_AVX512_TARGET inline __attribute__((always_inline))
-
 constexpr long long BYTES_01 = 0x0101010101010101;
 
 // Eight values as text: each lane's low eight digits as eight characters
@@ -30,7 +28,7 @@ struct Text {
 struct Multipliers {
   __m512i quads, pairs, digits;
 };
-LCG_INLINE Multipliers multipliers() {
+LCG_AVX512_INLINE Multipliers multipliers() {
   Multipliers m{_mm512_set1_epi64(1 - (10000LL << 32)), _mm512_set1_epi32(1 - (100 << 16)),
                 _mm512_set1_epi16(static_cast<short>(1 - (10 << 8)))};
   asm("" : "+v"(m.quads), "+v"(m.pairs), "+v"(m.digits));
@@ -40,12 +38,12 @@ LCG_INLINE Multipliers multipliers() {
 // Bit 7 of each lane's group of eight in a byte mask; spread_sign turns a
 // lane's bit 7 into its whole group.
 constexpr std::uint64_t TOPS = 0x8080808080808080u;
-LCG_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops - (tops >> 7)); }
+LCG_AVX512_INLINE std::uint64_t spread_sign(std::uint64_t tops) { return tops | (tops - (tops >> 7)); }
 
 // A lane's leading zeros, given its zero digits (bit 7 of each group, the
 // last digit, left out so that no carry leaves a lane): the run of them from
 // the lane's low end.
-LCG_INLINE std::uint64_t leading(std::uint64_t zeros) {
+LCG_AVX512_INLINE std::uint64_t leading(std::uint64_t zeros) {
   zeros &= ~TOPS;
   return zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
 }
@@ -53,7 +51,7 @@ LCG_INLINE std::uint64_t leading(std::uint64_t zeros) {
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10).
 template <bool Signed, bool High, bool Nine = false>
-LCG_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
+LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
   // A blank or, in a negative lane, the sign: what goes before the first digit.
   [[maybe_unused]] const __m512i sign =
@@ -140,7 +138,7 @@ constexpr int slot_source(int byte, int first) {
 }
 
 template <int First>
-LCG_INLINE __m512i slot_index() {
+LCG_AVX512_INLINE __m512i slot_index() {
   alignas(64) static constexpr auto table = [] {
     struct { char b[64]; } t{};
     for (int i = 0; i < 64; ++i) t.b[i] = static_cast<char>(slot_source(i, First));
@@ -150,13 +148,13 @@ LCG_INLINE __m512i slot_index() {
 }
 
 // Slots of lanes 0..3 and 4..7: each line right-aligned in its sixteen bytes.
-LCG_INLINE void slots(const Text& t, __m512i& s0, __m512i& s1) {
+LCG_AVX512_INLINE void slots(const Text& t, __m512i& s0, __m512i& s1) {
   s0 = _mm512_permutex2var_epi8(t.digits, slot_index<0>(), t.prefix);
   s1 = _mm512_permutex2var_epi8(t.digits, slot_index<4>(), t.prefix);
 }
 
 // Stores the bytes of s that mask keeps, in order; returns the new end.
-LCG_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
+LCG_AVX512_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
   _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(mask, s));
   return p + _mm_popcnt_u64(mask);
 }
@@ -165,7 +163,7 @@ LCG_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
 // inside it; so the bytes to keep are the non-spaces of the used bytes, plus
 // `always`: each slot's last ones up to the field's width, and a separator
 // that is itself a space.
-LCG_INLINE __mmask64 kept(__m512i s, __mmask64 used, __mmask64 always) {
+LCG_AVX512_INLINE __mmask64 kept(__m512i s, __mmask64 used, __mmask64 always) {
   return _mm512_mask_cmpneq_epi8_mask(used, s, _mm512_set1_epi8(' ')) | always;
 }
 
@@ -208,7 +206,7 @@ struct Packed {
 // Writes the 56 items of t[0..6]; even items end in even_separator, odd in
 // odd_separator (both the same for plain lines); field: bytes kept whatever
 // they hold (the separators and the width's blanks).
-LCG_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
+LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
   alignas(64) static constexpr Packed::Table table = Packed::table();
   constexpr __mmask64 separators = Packed::tails(1);
 #define LCG_PACK(k)                                                                                          \
@@ -225,7 +223,7 @@ LCG_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, 
 
 // Separators for pack_seven: item 7k + i ends in a separator at byte 9i + 8;
 // `first` is the separator of item 7k, the other alternates with it.
-LCG_INLINE __m512i separator_bytes(char first, char second) {
+LCG_AVX512_INLINE __m512i separator_bytes(char first, char second) {
   alignas(64) char b[64];
   for (int i = 0; i < 64; ++i) b[i] = (i / 9) % 2 == 0 ? first : second;
   return _mm512_load_si512(b);
@@ -269,7 +267,7 @@ struct Lines {
 
 // Writes the 8G lines of t[0..G); field: bytes kept whatever they hold.
 template <int S>
-LCG_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
+LCG_AVX512_INLINE char* pack_lines(char* p, const Text* t, __mmask64 field) {
   using P = Lines<S>;
   alignas(64) static constexpr typename P::Table table = P::table();
 #pragma GCC unroll 8
@@ -351,17 +349,17 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
 class DecimalCount {
  public:
   // Lanes first + 1 .. first + 8, from their text.
-  LCG_INLINE DecimalCount(__m512i digits_text)
+  LCG_AVX512_INLINE DecimalCount(__m512i digits_text)
       : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
                                _mm512_set1_epi8(static_cast<char>(0xF6)))) {}
 
   // The lanes' text, leading zeros as blanks, as text_of's digits.
-  LCG_INLINE __m512i text() const {
+  LCG_AVX512_INLINE __m512i text() const {
     const __m512i chars = _mm512_sub_epi8(_mm512_shuffle_epi8(_bytes, reversal()), _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
     return _mm512_mask_mov_epi8(chars, leading(_mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0'))), _mm512_set1_epi8(' '));
   }
 
-  LCG_INLINE void add_8() {
+  LCG_AVX512_INLINE void add_8() {
     const __m512i excess = _mm512_set1_epi8(static_cast<char>(0xF6));
     _bytes = _mm512_add_epi64(_bytes, _mm512_set1_epi64(8));
     _bytes = _mm512_mask_add_epi8(_bytes, _mm512_cmplt_epu8_mask(_bytes, excess), _bytes, excess);
@@ -369,7 +367,7 @@ class DecimalCount {
 
  private:
   // Reverses the bytes of each 64-bit lane.
-  LCG_INLINE static __m512i reversal() {
+  LCG_AVX512_INLINE static __m512i reversal() {
     return _mm512_set4_epi64(0x08090A0B0C0D0E0F, 0x0001020304050607, 0x08090A0B0C0D0E0F, 0x0001020304050607);
   }
   __m512i _bytes;

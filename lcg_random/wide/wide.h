@@ -13,6 +13,12 @@
 #define LCG_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 #define LCG_HAVE_AVX2 1
 #define LCG_AVX2_TARGET __attribute__((target("avx2")))
+// The wide paths' helpers are always inlined: they pass registers and
+// arrays of them, which a call would put through memory (GCC at -O2 keeps
+// some as calls).
+#define LCG_AVX512_INLINE LCG_AVX512_TARGET inline __attribute__((always_inline))
+#define LCG_AVX2_INLINE LCG_AVX2_TARGET inline __attribute__((always_inline))
+#define LCG_AVX2_INLINE_LAMBDA LCG_AVX2_TARGET __attribute__((always_inline))
 #else
 #define LCG_HAVE_AVX512 0
 #define LCG_HAVE_AVX2 0
