@@ -204,15 +204,18 @@ TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
 
 #if LCG_HAVE_AVX512 || LCG_HAVE_AVX2
 TEST(format_test, wide_numbered_lines_past_the_index_edges) {
-  // Indexes that gain a digit (9 to 10, ..., 9999999 to 10^7), run up to
-  // 99999999, cross 10^8 or end just below 10^10, which a test through the
-  // writer would need billions of lines to reach; plain values take the
+  // Indexes that gain a digit (9 to 10, ..., 9999999 to 10^7, within a
+  // group of lines or between two; AVX2 lines change form at 10^7), run up
+  // to 99999999, cross 10^8 or end just below 10^10, which a test through
+  // the writer would need billions of lines to reach; plain values take the
   // decimal count. AVX2 numbers lines below 10^8 only.
   struct Row {
     std::int64_t first;
     std::int64_t lo, hi;
   };
-  const Row rows[] = {{0, 0, 99999999},           {9999999 - 300, 0, 99999999},
+  const Row rows[] = {{0, 0, 99999999},           {99999 - 301, 0, 99999999},
+                      {999999 - 6, 1, 99999999},   {9999999 - 5, 0, 99999999},
+                      {9999999 - 300, 0, 99999999},
                       {99999999 - 560, -99999999, 99999999}, {99999999 - 560, 0, 9999999999},
                       {99999900, -9999999999, 9999999999},   {9999999999 - 560, 0, 99999999}};
   using W = lcg_random::BatchWriter;

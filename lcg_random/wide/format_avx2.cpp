@@ -334,6 +334,162 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
   });
 }
 
+// Numbered lines of values below 10^8 whose numbers have d <= 7 digits, a
+// line in two stores and no table: "i " as one word (the number's text in
+// order, a space after it) at the line's start, then the value's digits
+// from the first and the line feed as 16 bytes at d + 1. The second store
+// covers the first's bytes past the space, so the two go in that order; a
+// line ends within 17 bytes, and the 16 bytes stored from d + 1 end at most
+// 13 past it, where the next line's stores go.
+namespace compact {
+
+// What depends on the numbers' digits d.
+struct Digits {
+  __m256i order;          // puts a number's text (lane form) in order: d digits, zeros after
+  __m256i space;          // a space after the d digits
+  std::uint64_t lengths;  // d + 10, a line without blanks, in bytes 0, 1, 4 and 5
+  unsigned after;         // d + 1: where the value starts
+
+  LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0000010100000101u), after(d + 1) {
+    std::uint64_t mask = 0;
+    for (unsigned j = 0; j < 8; ++j) mask |= std::uint64_t{j < d ? d - 1 - j : 0x80u} << (8 * j);
+    // The lane of the second number of each 128-bit half reads its bytes 8..15.
+    const auto low = static_cast<long long>(mask), high = static_cast<long long>(mask + 0x0808080808080808u);
+    order = _mm256_setr_epi64x(low, high, low, high);
+    space = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{' '} << (8 * d)));
+  }
+};
+
+// Four values' lines but their numbers: the value's digits from the first
+// and the line feed, 16 bytes a line (lines 0 and 2 in even's halves, 1 and
+// 3 in odd's), and the value's blanks, a byte each in bytes 0, 1, 4 and 5.
+// The characters come from chars_of, whose blanks are a lane's first b
+// bytes: shifted right by 8b they leave the digits and zeros, and the line
+// feed goes after them, at byte 8 - b of the 16.
+struct Values {
+  __m256i even, odd;
+  std::uint64_t blanks;
+};
+
+template <int N>
+LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values (&out)[N]) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i x[N], keep[N], lead[N];
+  for (int j = 0; j < N; ++j) {
+    x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
+    keep[j] = zero;
+  }
+  chars_of<N>(x, keep, lead);
+  const __m256i feed = _mm256_set1_epi64x('\n');
+  for (int j = 0; j < N; ++j) {
+    // 8b: the blanks' 0xFF bytes, 8 each, summed.
+    const __m256i b8 = _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(8)), zero);
+    const __m256i digits = _mm256_srlv_epi64(x[j], b8);
+    // A shift by 64 or more gives 0: the feed lands in one half only.
+    const __m256i low = _mm256_or_si256(digits, _mm256_sllv_epi64(feed, _mm256_sub_epi64(_mm256_set1_epi64x(64), b8)));
+    const __m256i high = _mm256_sllv_epi64(feed, _mm256_sub_epi64(zero, b8));
+    out[j].even = _mm256_unpacklo_epi64(low, high);
+    out[j].odd = _mm256_unpackhi_epi64(low, high);
+    // The four 8b to bytes 0, 1, 4 and 5, then 8b to b (no bits cross bytes).
+    const __m256i packed = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(b8, _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
+    out[j].blanks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed))) >> 3;
+  }
+}
+
+// The four lines of a group, numbered from the numbers' texts (their lane
+// form, advanced by 4 here).
+LCG_AVX2_INLINE char* put_lines(char* p, const Values& g, const Digits& digits, __m256i& texts) {
+  const __m256i number = _mm256_or_si256(_mm256_shuffle_epi8(texts, digits.order), digits.space);
+  texts = add_to_texts(texts, _mm256_set1_epi64x(4));
+  // The lines' lengths summed into their ends (no byte exceeds 4 * 17): the
+  // second line starts at byte 1 of ends, the third at byte 2, the fourth
+  // at byte 5, and byte 6 is the group's length.
+  const std::uint64_t ends = (digits.lengths - g.blanks) * 0x0001010101010100u;
+  const std::size_t at1 = (ends >> 8) & 0xFF, at2 = (ends >> 16) & 0xFF, at3 = (ends >> 40) & 0xFF;
+  char* const q = p + digits.after;
+  const __m128i number_low = _mm256_castsi256_si128(number), number_high = _mm256_extracti128_si256(number, 1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), number_low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_castsi256_si128(g.even));
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + at1), _mm_castsi128_ps(number_low));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at1), _mm256_castsi256_si128(g.odd));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at2), number_high);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at2), _mm256_extracti128_si256(g.even, 1));
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + at3), _mm_castsi128_ps(number_high));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at3), _mm256_extracti128_si256(g.odd, 1));
+  return p + ((ends >> 48) & 0xFF);
+}
+
+// The lines of 8 * pairs values whose numbers keep their digits. The next
+// pair's digit chain, which is long, is computed before this pair's lines
+// are stored, so that the processor has it in view early.
+LCG_AVX2_INLINE char* pairs_of_lines(char* p, const std::int64_t* v, std::size_t pairs, const Digits& digits,
+                                     __m256i& texts) {
+  if (pairs == 0) return p;
+  Values g[2];
+  values_of<2>(v, g);
+  for (std::size_t k = 1; k < pairs; ++k) {
+    Values next[2];
+    values_of<2>(v + 8 * k, next);
+    p = put_lines(p, g[0], digits, texts);
+    p = put_lines(p, g[1], digits, texts);
+    g[0] = next[0], g[1] = next[1];
+  }
+  p = put_lines(p, g[0], digits, texts);
+  return put_lines(p, g[1], digits, texts);
+}
+
+// Four lines by the portable formatter: a group whose numbers gain a digit.
+inline char* scalar_lines(char* p, const std::int64_t* v, std::uint64_t last) {
+  const fast_format::Columns& columns = fast_format::Columns::get();
+  for (int k = 0; k < 4; ++k) {
+    p = fast_format::put_short<false, false>(p, static_cast<std::int64_t>(++last), 0, columns);
+    *p++ = ' ';
+    p = fast_format::put_short<false, false>(p, v[k], 0, columns);
+    *p++ = '\n';
+  }
+  return p;
+}
+
+// Numbers below this take the compact lines.
+constexpr std::uint64_t NUMBER_LIMIT = 10000000;
+
+// n (a multiple of 4) lines of values 0..99999999 numbered from index + 1,
+// index + n < NUMBER_LIMIT.
+LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
+  Counter counter(index);
+  Digits digits(counter.digits);
+  __m256i texts = texts_after(index);
+  std::size_t i = 0;
+  while (i < n) {
+    // Pairs of groups while the numbers keep their digits, then one group.
+    const std::uint64_t same = counter.next_power - 1 - counter.number;  // numbers before the next power
+    std::size_t pairs = (n - i) / 8;
+    if (pairs > same / 8) pairs = same / 8;
+    p = pairs_of_lines(p, v + i, pairs, digits, texts);
+    i += 8 * pairs;
+    counter.number += 8 * pairs;
+    if (i == n) break;
+    if (counter.number + 4 < counter.next_power) {
+      Values g[1];
+      values_of<1>(v + i, g);
+      p = put_lines(p, g[0], digits, texts);
+      counter.number += 4;
+    } else {
+      p = scalar_lines(p, v + i, counter.number);
+      counter = Counter(counter.number + 4);
+      digits = Digits(counter.digits);
+      texts = texts_after(counter.number);
+    }
+    i += 4;
+  }
+  return p;
+}
+
+}  // namespace compact
+
 // The default lines of 4 * N values: eight characters and a line feed each.
 template <int N>
 LCG_AVX2_INLINE char* default_lines(char* p, const std::int64_t* v) {
@@ -379,9 +535,17 @@ char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, b
 
 char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high,
                    bool under_1e9) {
+  auto first = static_cast<std::uint64_t>(index);
+  if (!is_signed && !high && first + 4 < compact::NUMBER_LIMIT) {
+    // The compact lines while the numbers stay below their limit.
+    std::size_t k = (compact::NUMBER_LIMIT - 1 - first) / 4 * 4;
+    if (k > n) k = n;
+    p = compact::numbered(p, v, k, first);
+    v += k, n -= k, first += k;
+  }
+  if (n == 0) return p;
   return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
-    return numbered_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(
-        p, v, n, static_cast<std::uint64_t>(index));
+    return numbered_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, first);
   });
 }
 
