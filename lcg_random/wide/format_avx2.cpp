@@ -24,8 +24,9 @@ namespace {
 // * 6554 >> 16, exact below 100). The blanks: a lane's zero digits as 0xFF
 // bytes, the last digit left out; adding 1 to the lane carries through the
 // run of them from its low end and stops at the first nonzero digit, so the
-// run is what the sum clears.
-template <int N>
+// run is what the sum clears. Blank false: the leading zeros stay '0' (a
+// caller that shifts them out).
+template <int N, bool Blank = true>
 LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
   __m256i a[N], b[N];
   // 100 and 10 hidden from the compiler, which would otherwise multiply by
@@ -45,8 +46,10 @@ LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i
     a[j] = _mm256_and_si256(_mm256_cmpeq_epi8(x[j], _mm256_setzero_si256()), _mm256_set1_epi64x(0x00FFFFFFFFFFFFFF));
   for (int j = 0; j < N; ++j)
     lead[j] = _mm256_andnot_si256(keep[j], _mm256_andnot_si256(_mm256_add_epi64(a[j], _mm256_set1_epi64x(1)), a[j]));
-  for (int j = 0; j < N; ++j)
-    x[j] = _mm256_blendv_epi8(_mm256_add_epi8(x[j], _mm256_set1_epi8('0')), _mm256_set1_epi8(' '), lead[j]);
+  for (int j = 0; j < N; ++j) {
+    x[j] = _mm256_add_epi8(x[j], _mm256_set1_epi8('0'));
+    if constexpr (Blank) x[j] = _mm256_blendv_epi8(x[j], _mm256_set1_epi8(' '), lead[j]);
+  }
 }
 
 // Lines of short values (|v| < 10^10) in fields of up to 15 characters, one
@@ -345,27 +348,27 @@ namespace compact {
 
 // What depends on the numbers' digits d.
 struct Digits {
-  __m256i order;          // puts a number's text (lane form) in order: d digits, zeros after
-  __m256i space;          // a space after the d digits
+  __m256i order;          // a number's text (spaced_texts) in order: d digits, a space, zeros
   std::uint64_t lengths;  // d + 10, a line without blanks, in bytes 0, 1, 4 and 5
   unsigned after;         // d + 1: where the value starts
 
   LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0000010100000101u), after(d + 1) {
     std::uint64_t mask = 0;
-    for (unsigned j = 0; j < 8; ++j) mask |= std::uint64_t{j < d ? d - 1 - j : 0x80u} << (8 * j);
+    for (unsigned j = 0; j < 8; ++j) mask |= std::uint64_t{j < d ? d - 1 - j : j == d ? 7 : 0x80u} << (8 * j);
     // The lane of the second number of each 128-bit half reads its bytes 8..15.
     const auto low = static_cast<long long>(mask), high = static_cast<long long>(mask + 0x0808080808080808u);
     order = _mm256_setr_epi64x(low, high, low, high);
-    space = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{' '} << (8 * d)));
   }
 };
 
 // Four values' lines but their numbers: the value's digits from the first
 // and the line feed, 16 bytes a line (lines 0 and 2 in even's halves, 1 and
-// 3 in odd's), and the value's blanks, a byte each in bytes 0, 1, 4 and 5.
-// The characters come from chars_of, whose blanks are a lane's first b
-// bytes: shifted right by 8b they leave the digits and zeros, and the line
-// feed goes after them, at byte 8 - b of the 16.
+// 3 in odd's), and the value's leading zeros (b), a byte each in bytes 0, 1, 4 and 5.
+// The characters come from chars_of, whose leading zeros are a lane's
+// first b bytes: the 16 bytes of the characters and a line feed, shifted
+// right by b bytes, are the line. In 64-bit halves: the characters shifted
+// right by 8b with the feed shifted left by 64 - 8b, and the feed shifted
+// right by 8b (a shift by 64 or more gives 0).
 struct Values {
   __m256i even, odd;
   std::uint64_t blanks;
@@ -379,15 +382,14 @@ LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values (&out)[N]) {
     x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
     keep[j] = zero;
   }
-  chars_of<N>(x, keep, lead);
+  chars_of<N, false>(x, keep, lead);
   const __m256i feed = _mm256_set1_epi64x('\n');
   for (int j = 0; j < N; ++j) {
-    // 8b: the blanks' 0xFF bytes, 8 each, summed.
+    // 8b: the leading zeros' 0xFF bytes, 8 each, summed.
     const __m256i b8 = _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(8)), zero);
-    const __m256i digits = _mm256_srlv_epi64(x[j], b8);
-    // A shift by 64 or more gives 0: the feed lands in one half only.
-    const __m256i low = _mm256_or_si256(digits, _mm256_sllv_epi64(feed, _mm256_sub_epi64(_mm256_set1_epi64x(64), b8)));
-    const __m256i high = _mm256_sllv_epi64(feed, _mm256_sub_epi64(zero, b8));
+    const __m256i low = _mm256_or_si256(_mm256_srlv_epi64(x[j], b8),
+                                        _mm256_sllv_epi64(feed, _mm256_sub_epi64(_mm256_set1_epi64x(64), b8)));
+    const __m256i high = _mm256_srlv_epi64(feed, b8);
     out[j].even = _mm256_unpacklo_epi64(low, high);
     out[j].odd = _mm256_unpackhi_epi64(low, high);
     // The four 8b to bytes 0, 1, 4 and 5, then 8b to b (no bits cross bytes).
@@ -399,10 +401,10 @@ LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values (&out)[N]) {
   }
 }
 
-// The four lines of a group, numbered from the numbers' texts (their lane
+// The four lines of a group, numbered from the numbers' texts (spaced_texts'
 // form, advanced by 4 here).
 LCG_AVX2_INLINE char* put_lines(char* p, const Values& g, const Digits& digits, __m256i& texts) {
-  const __m256i number = _mm256_or_si256(_mm256_shuffle_epi8(texts, digits.order), digits.space);
+  const __m256i number = _mm256_shuffle_epi8(texts, digits.order);
   texts = add_to_texts(texts, _mm256_set1_epi64x(4));
   // The lines' lengths summed into their ends (no byte exceeds 4 * 17): the
   // second line starts at byte 1 of ends, the third at byte 2, the fourth
@@ -441,6 +443,13 @@ LCG_AVX2_INLINE char* pairs_of_lines(char* p, const std::int64_t* v, std::size_t
   return put_lines(p, g[1], digits, texts);
 }
 
+// The texts of the four numbers after last (below 10^7), a lane each as
+// texts_after's, with a space for the digit of 10^7: no carry reaches it,
+// and add_to_texts keeps it.
+LCG_AVX2_INLINE __m256i spaced_texts(std::uint64_t last) {
+  return _mm256_xor_si256(texts_after(last), _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{'0' ^ ' '} << 56)));
+}
+
 // Four lines by the portable formatter: a group whose numbers gain a digit.
 inline char* scalar_lines(char* p, const std::int64_t* v, std::uint64_t last) {
   const fast_format::Columns& columns = fast_format::Columns::get();
@@ -461,7 +470,7 @@ constexpr std::uint64_t NUMBER_LIMIT = 10000000;
 LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
   Counter counter(index);
   Digits digits(counter.digits);
-  __m256i texts = texts_after(index);
+  __m256i texts = spaced_texts(index);
   std::size_t i = 0;
   while (i < n) {
     // Pairs of groups while the numbers keep their digits, then one group.
@@ -481,7 +490,7 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
       p = scalar_lines(p, v + i, counter.number);
       counter = Counter(counter.number + 4);
       digits = Digits(counter.digits);
-      texts = texts_after(counter.number);
+      texts = spaced_texts(counter.number);
     }
     i += 4;
   }
@@ -489,6 +498,97 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
 }
 
 }  // namespace compact
+
+// Lines of values 0..999999999 in fields of eight: a value below 10^8 is
+// its eight characters and a line feed, one above is its digit above 10^8,
+// its eight low digits and a line feed. Each line is one 16-byte store.
+namespace nine {
+
+// Four values' lines, 16 bytes each (lines 0 and 2 in even's halves, 1 and
+// 3 in odd's), and which of them have the digit above 10^8 (bit k for line
+// k).
+struct Lines {
+  __m256i even, odd;
+  unsigned heads;
+};
+
+// That digit as |v| * 1441151881 >> 57, as in groups_of. A line with it is
+// the digit, then the low digits from chars_of with their zeros, then the
+// feed; a line without it the low characters, then the feed.
+template <int N>
+LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines (&out)[N]) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i x[N], keep[N], lead[N], head[N];
+  for (int j = 0; j < N; ++j) {
+    x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
+    head[j] = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(1441151881)), 57);
+    x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(head[j], _mm256_set1_epi64x(100000000)));
+    keep[j] = _mm256_cmpgt_epi64(head[j], zero);
+  }
+  chars_of<N>(x, keep, lead);
+  const __m256i feed = _mm256_set1_epi64x('\n');
+  for (int j = 0; j < N; ++j) {
+    const __m256i first = _mm256_or_si256(_mm256_add_epi64(head[j], _mm256_set1_epi64x('0')), _mm256_slli_epi64(x[j], 8));
+    const __m256i second = _mm256_or_si256(_mm256_srli_epi64(x[j], 56), _mm256_set1_epi64x('\n' << 8));
+    const __m256i low = _mm256_blendv_epi8(x[j], first, keep[j]);
+    const __m256i high = _mm256_blendv_epi8(feed, second, keep[j]);
+    out[j].even = _mm256_unpacklo_epi64(low, high);
+    out[j].odd = _mm256_unpackhi_epi64(low, high);
+    out[j].heads = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[j])));
+  }
+}
+
+// Where lines 1, 2 and 3 of a group start and its length, a byte each, for
+// each set of lines with the digit above 10^8.
+struct Offsets {
+  std::uint32_t at[16];
+  constexpr Offsets() : at() {
+    for (unsigned heads = 0; heads < 16; ++heads) {
+      unsigned end = 0;
+      for (unsigned k = 0; k < 4; ++k) {
+        end += 9 + ((heads >> k) & 1);
+        at[heads] |= end << (8 * k);
+      }
+    }
+  }
+};
+inline constexpr Offsets OFFSETS{};
+
+LCG_AVX2_INLINE char* put_lines(char* p, const Lines& g) {
+  const std::uint32_t at = OFFSETS.at[g.heads];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(g.even));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF)), _mm256_castsi256_si128(g.odd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 8) & 0xFF)), _mm256_extracti128_si256(g.even, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 16) & 0xFF)), _mm256_extracti128_si256(g.odd, 1));
+  return p + (at >> 24);
+}
+
+// n (a multiple of 4) lines; the next pair of groups is made ready before
+// this pair's lines are stored, as in compact::pairs_of_lines.
+LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n) {
+  std::size_t i = 0;
+  if (n >= 8) {
+    Lines g[2];
+    lines_of<2>(v, g);
+    for (i = 8; i + 8 <= n; i += 8) {
+      Lines next[2];
+      lines_of<2>(v + i, next);
+      p = put_lines(p, g[0]);
+      p = put_lines(p, g[1]);
+      g[0] = next[0], g[1] = next[1];
+    }
+    p = put_lines(p, g[0]);
+    p = put_lines(p, g[1]);
+  }
+  if (i < n) {
+    Lines g[1];
+    lines_of<1>(v + i, g);
+    p = put_lines(p, g[0]);
+  }
+  return p;
+}
+
+}  // namespace nine
 
 // The default lines of 4 * N values: eight characters and a line feed each.
 template <int N>
@@ -528,6 +628,7 @@ auto with_shape(bool is_signed, bool high, bool under_1e9, F f) {
 
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
                 bool under_1e9) {
+  if (!is_signed && high && under_1e9 && width == 8) return nine::lines(p, v, n);
   return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
     return short_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, width);
   });
