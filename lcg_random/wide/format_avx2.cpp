@@ -349,10 +349,10 @@ namespace compact {
 // What depends on the numbers' digits d.
 struct Digits {
   __m256i order;          // a number's text (spaced_texts) in order: d digits, a space, zeros
-  std::uint64_t lengths;  // d + 10, a line without blanks, in bytes 0, 1, 4 and 5
+  std::uint64_t lengths;  // d + 10, a line without blanks, in each byte
   unsigned after;         // d + 1: where the value starts
 
-  LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0000010100000101u), after(d + 1) {
+  LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0101010101010101u), after(d + 1) {
     std::uint64_t mask = 0;
     for (unsigned j = 0; j < 8; ++j) mask |= std::uint64_t{j < d ? d - 1 - j : j == d ? 7 : 0x80u} << (8 * j);
     // The lane of the second number of each 128-bit half reads its bytes 8..15.
@@ -361,21 +361,23 @@ struct Digits {
   }
 };
 
-// Four values' lines but their numbers: the value's digits from the first
-// and the line feed, 16 bytes a line (lines 0 and 2 in even's halves, 1 and
-// 3 in odd's), and the value's leading zeros (b), a byte each in bytes 0, 1, 4 and 5.
-// The characters come from chars_of, whose leading zeros are a lane's
-// first b bytes: the 16 bytes of the characters and a line feed, shifted
-// right by b bytes, are the line. In 64-bit halves: the characters shifted
-// right by 8b with the feed shifted left by 64 - 8b, and the feed shifted
-// right by 8b (a shift by 64 or more gives 0).
+// The lines but their numbers of 4 * N values: the value's digits from
+// the first and the line feed, 16 bytes a line (group j's lines 0 and 2 in
+// even[j]'s halves, 1 and 3 in odd[j]'s), and the values' leading zeros
+// b, line k's in byte k. The characters come from chars_of, whose leading
+// zeros are a lane's first b bytes: the 16 bytes of the characters and a
+// line feed, shifted right by b bytes, are the line. In 64-bit halves: the
+// characters shifted right by 8b with the feed shifted left by 64 - 8b,
+// and the feed shifted right by 8b (a shift by 64 or more gives 0).
+template <int N>
 struct Values {
-  __m256i even, odd;
+  __m256i even[N], odd[N];
   std::uint64_t blanks;
 };
 
 template <int N>
-LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values (&out)[N]) {
+LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values<N>& out) {
+  static_assert(N == 1 || N == 2, "eight lines' blanks fill the word");
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[N], keep[N], lead[N];
   for (int j = 0; j < N; ++j) {
@@ -384,44 +386,56 @@ LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values (&out)[N]) {
   }
   chars_of<N, false>(x, keep, lead);
   const __m256i feed = _mm256_set1_epi64x('\n');
+  __m256i packed = zero;
   for (int j = 0; j < N; ++j) {
     // 8b: the leading zeros' 0xFF bytes, 8 each, summed.
     const __m256i b8 = _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(8)), zero);
     const __m256i low = _mm256_or_si256(_mm256_srlv_epi64(x[j], b8),
                                         _mm256_sllv_epi64(feed, _mm256_sub_epi64(_mm256_set1_epi64x(64), b8)));
     const __m256i high = _mm256_srlv_epi64(feed, b8);
-    out[j].even = _mm256_unpacklo_epi64(low, high);
-    out[j].odd = _mm256_unpackhi_epi64(low, high);
-    // The four 8b to bytes 0, 1, 4 and 5, then 8b to b (no bits cross bytes).
-    const __m256i packed = _mm256_permutevar8x32_epi32(
-        _mm256_shuffle_epi8(b8, _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
-                                                 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-        _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0));
-    out[j].blanks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(packed))) >> 3;
+    out.even[j] = _mm256_unpacklo_epi64(low, high);
+    out.odd[j] = _mm256_unpackhi_epi64(low, high);
+    // Lines 0 and 1's 8b to bytes 4j and 4j + 1 of the low half, 2 and 3's
+    // to bytes 4j + 2 and 4j + 3 of the high half.
+    const char k = static_cast<char>(4 * j);
+    const __m256i to = _mm256_setr_epi8(
+        k == 0 ? 0 : -1, k == 0 ? 8 : -1, -1, -1, k == 4 ? 0 : -1, k == 4 ? 8 : -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1,  //
+        -1, -1, k == 0 ? 0 : -1, k == 0 ? 8 : -1, -1, -1, k == 4 ? 0 : -1, k == 4 ? 8 : -1, -1, -1, -1, -1, -1, -1, -1,
+        -1);
+    packed = _mm256_or_si256(packed, _mm256_shuffle_epi8(b8, to));
   }
+  const __m128i both = _mm_or_si128(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+  // 8b to b: no bits cross bytes.
+  out.blanks = static_cast<std::uint64_t>(_mm_cvtsi128_si64(both)) >> 3;
 }
 
-// The four lines of a group, numbered from the numbers' texts (spaced_texts'
-// form, advanced by 4 here).
-LCG_AVX2_INLINE char* put_lines(char* p, const Values& g, const Digits& digits, __m256i& texts) {
-  const __m256i number = _mm256_shuffle_epi8(texts, digits.order);
-  texts = add_to_texts(texts, _mm256_set1_epi64x(4));
-  // The lines' lengths summed into their ends (no byte exceeds 4 * 17): the
-  // second line starts at byte 1 of ends, the third at byte 2, the fourth
-  // at byte 5, and byte 6 is the group's length.
-  const std::uint64_t ends = (digits.lengths - g.blanks) * 0x0001010101010100u;
-  const std::size_t at1 = (ends >> 8) & 0xFF, at2 = (ends >> 16) & 0xFF, at3 = (ends >> 40) & 0xFF;
+// The 4 * N lines, numbered from the numbers' texts (spaced_texts' form,
+// advanced by 4 * N here).
+template <int N>
+LCG_AVX2_INLINE char* put_lines(char* p, const Values<N>& g, const Digits& digits, __m256i& texts) {
+  // The lines' lengths summed into their starts, line k's in byte k (no
+  // byte exceeds 8 * 17), and all of them into the last byte of the total.
+  const std::uint64_t lengths = (N == 2 ? digits.lengths : digits.lengths & 0xFFFFFFFFu) - g.blanks;
+  const std::uint64_t starts = lengths * 0x0101010101010100u;
+  const std::size_t total = (lengths * 0x0101010101010101u) >> 56;
+  const auto at = [starts](int k) -> std::size_t { return (starts >> (8 * k)) & 0xFF; };
   char* const q = p + digits.after;
-  const __m128i number_low = _mm256_castsi256_si128(number), number_high = _mm256_extracti128_si256(number, 1);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), number_low);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm256_castsi256_si128(g.even));
-  _mm_storeh_pi(reinterpret_cast<__m64*>(p + at1), _mm_castsi128_ps(number_low));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at1), _mm256_castsi256_si128(g.odd));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at2), number_high);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at2), _mm256_extracti128_si256(g.even, 1));
-  _mm_storeh_pi(reinterpret_cast<__m64*>(p + at3), _mm_castsi128_ps(number_high));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at3), _mm256_extracti128_si256(g.odd, 1));
-  return p + ((ends >> 48) & 0xFF);
+  for (int j = 0; j < N; ++j) {
+    const __m256i number = _mm256_shuffle_epi8(texts, digits.order);
+    texts = add_to_texts(texts, _mm256_set1_epi64x(4));
+    const __m128i number_low = _mm256_castsi256_si128(number), number_high = _mm256_extracti128_si256(number, 1);
+    const std::size_t at0 = at(4 * j), at1 = at(4 * j + 1), at2 = at(4 * j + 2), at3 = at(4 * j + 3);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at0), number_low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at0), _mm256_castsi256_si128(g.even[j]));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p + at1), _mm_castsi128_ps(number_low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at1), _mm256_castsi256_si128(g.odd[j]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at2), number_high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at2), _mm256_extracti128_si256(g.even[j], 1));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p + at3), _mm_castsi128_ps(number_high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at3), _mm256_extracti128_si256(g.odd[j], 1));
+  }
+  return p + total;
 }
 
 // The lines of 8 * pairs values whose numbers keep their digits. The next
@@ -430,17 +444,15 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Values& g, const Digits& digits, 
 LCG_AVX2_INLINE char* pairs_of_lines(char* p, const std::int64_t* v, std::size_t pairs, const Digits& digits,
                                      __m256i& texts) {
   if (pairs == 0) return p;
-  Values g[2];
+  Values<2> g;
   values_of<2>(v, g);
   for (std::size_t k = 1; k < pairs; ++k) {
-    Values next[2];
+    Values<2> next;
     values_of<2>(v + 8 * k, next);
-    p = put_lines(p, g[0], digits, texts);
-    p = put_lines(p, g[1], digits, texts);
-    g[0] = next[0], g[1] = next[1];
+    p = put_lines<2>(p, g, digits, texts);
+    g = next;
   }
-  p = put_lines(p, g[0], digits, texts);
-  return put_lines(p, g[1], digits, texts);
+  return put_lines<2>(p, g, digits, texts);
 }
 
 // The texts of the four numbers after last (below 10^7), a lane each as
@@ -482,9 +494,9 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
     counter.number += 8 * pairs;
     if (i == n) break;
     if (counter.number + 4 < counter.next_power) {
-      Values g[1];
+      Values<1> g;
       values_of<1>(v + i, g);
-      p = put_lines(p, g[0], digits, texts);
+      p = put_lines<1>(p, g, digits, texts);
       counter.number += 4;
     } else {
       p = scalar_lines(p, v + i, counter.number);
