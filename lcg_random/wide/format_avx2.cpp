@@ -338,12 +338,12 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
 }
 
 // Numbered lines of values below 10^8 whose numbers have d <= 7 digits, a
-// line in two stores and no table: "i " as one word (the number's text in
-// order, a space after it) at the line's start, then the value's digits
-// from the first and the line feed as 16 bytes at d + 1. The second store
-// covers the first's bytes past the space, so the two go in that order; a
-// line ends within 17 bytes, and the 16 bytes stored from d + 1 end at most
-// 13 past it, where the next line's stores go.
+// line in three stores and no table: "i " as one word (the number's text in
+// order, a space after it) at the line's start, the value's digits from the
+// first as one word at d + 1, which covers the first word's bytes past the
+// space, and the line feed as a byte at the line's end, where the second
+// word's zeros may have gone; the next line's stores come after. A line
+// ends within 17 bytes, and a store within 7 past the end.
 namespace compact {
 
 // What depends on the numbers' digits d.
@@ -361,17 +361,14 @@ struct Digits {
   }
 };
 
-// The lines but their numbers of 4 * N values: the value's digits from
-// the first and the line feed, 16 bytes a line (group j's lines 0 and 2 in
-// even[j]'s halves, 1 and 3 in odd[j]'s), and the values' leading zeros
-// b, line k's in byte k. The characters come from chars_of, whose leading
-// zeros are a lane's first b bytes: the 16 bytes of the characters and a
-// line feed, shifted right by b bytes, are the line. In 64-bit halves: the
-// characters shifted right by 8b with the feed shifted left by 64 - 8b,
-// and the feed shifted right by 8b (a shift by 64 or more gives 0).
+// 4 * N values for their lines: each one's digits from the first in a
+// 64-bit lane of digits[j] (zeros after), and their leading zeros b, line
+// k's in byte k of blanks. The characters come from chars_of, whose leading
+// zeros are a lane's first b bytes: shifted right by 8b, they leave the
+// digits.
 template <int N>
 struct Values {
-  __m256i even[N], odd[N];
+  __m256i digits[N];
   std::uint64_t blanks;
 };
 
@@ -385,16 +382,11 @@ LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values<N>& out) {
     keep[j] = zero;
   }
   chars_of<N, false>(x, keep, lead);
-  const __m256i feed = _mm256_set1_epi64x('\n');
   __m256i packed = zero;
   for (int j = 0; j < N; ++j) {
     // 8b: the leading zeros' 0xFF bytes, 8 each, summed.
     const __m256i b8 = _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(8)), zero);
-    const __m256i low = _mm256_or_si256(_mm256_srlv_epi64(x[j], b8),
-                                        _mm256_sllv_epi64(feed, _mm256_sub_epi64(_mm256_set1_epi64x(64), b8)));
-    const __m256i high = _mm256_srlv_epi64(feed, b8);
-    out.even[j] = _mm256_unpacklo_epi64(low, high);
-    out.odd[j] = _mm256_unpackhi_epi64(low, high);
+    out.digits[j] = _mm256_srlv_epi64(x[j], b8);
     // Lines 0 and 1's 8b to bytes 4j and 4j + 1 of the low half, 2 and 3's
     // to bytes 4j + 2 and 4j + 3 of the high half.
     const char k = static_cast<char>(4 * j);
@@ -426,14 +418,20 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Values<N>& g, const Digits& digit
     texts = add_to_texts(texts, _mm256_set1_epi64x(4));
     const __m128i number_low = _mm256_castsi256_si128(number), number_high = _mm256_extracti128_si256(number, 1);
     const std::size_t at0 = at(4 * j), at1 = at(4 * j + 1), at2 = at(4 * j + 2), at3 = at(4 * j + 3);
+    const std::size_t at4 = j + 1 < N ? at(4 * j + 4) : total;
+    const __m128i low = _mm256_castsi256_si128(g.digits[j]), high = _mm256_extracti128_si256(g.digits[j], 1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at0), number_low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at0), _mm256_castsi256_si128(g.even[j]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + at0), low);
+    p[at1 - 1] = '\n';
     _mm_storeh_pi(reinterpret_cast<__m64*>(p + at1), _mm_castsi128_ps(number_low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at1), _mm256_castsi256_si128(g.odd[j]));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(q + at1), _mm_castsi128_ps(low));
+    p[at2 - 1] = '\n';
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at2), number_high);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at2), _mm256_extracti128_si256(g.even[j], 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + at2), high);
+    p[at3 - 1] = '\n';
     _mm_storeh_pi(reinterpret_cast<__m64*>(p + at3), _mm_castsi128_ps(number_high));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + at3), _mm256_extracti128_si256(g.odd[j], 1));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(q + at3), _mm_castsi128_ps(high));
+    p[at4 - 1] = '\n';
   }
   return p + total;
 }
