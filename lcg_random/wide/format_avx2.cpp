@@ -511,20 +511,23 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
 
 // Lines of values 0..999999999 in fields of eight: a value below 10^8 is
 // its eight characters and a line feed, one above is its digit above 10^8,
-// its eight low digits and a line feed. Each line is one 16-byte store.
+// its eight low digits and a line feed. Each line is one 16-byte store of
+// ten bytes: a first byte, the eight characters and the feed, stored from
+// the line's start where the first byte is that digit, and from the byte
+// before it otherwise, where the first byte is the feed of the line before,
+// written again.
 namespace nine {
 
-// Four values' lines, 16 bytes each (lines 0 and 2 in even's halves, 1 and
-// 3 in odd's), and which of them have the digit above 10^8 (bit k for line
-// k).
+// Four values' ten bytes (lines 0 and 2 in even's halves, 1 and 3 in
+// odd's), and which of them have the digit above 10^8 (bit k for line k).
 struct Lines {
   __m256i even, odd;
   unsigned heads;
 };
 
-// That digit as |v| * 1441151881 >> 57, as in groups_of. A line with it is
-// the digit, then the low digits from chars_of with their zeros, then the
-// feed; a line without it the low characters, then the feed.
+// That digit as |v| * 1441151881 >> 57, as in groups_of. The eight
+// characters come from chars_of, which keeps the zeros of a value above
+// 10^8.
 template <int N>
 LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines (&out)[N]) {
   const __m256i zero = _mm256_setzero_si256();
@@ -536,23 +539,24 @@ LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines (&out)[N]) {
     keep[j] = _mm256_cmpgt_epi64(head[j], zero);
   }
   chars_of<N>(x, keep, lead);
-  const __m256i feed = _mm256_set1_epi64x('\n');
   for (int j = 0; j < N; ++j) {
-    const __m256i first = _mm256_or_si256(_mm256_add_epi64(head[j], _mm256_set1_epi64x('0')), _mm256_slli_epi64(x[j], 8));
-    const __m256i second = _mm256_or_si256(_mm256_srli_epi64(x[j], 56), _mm256_set1_epi64x('\n' << 8));
-    const __m256i low = _mm256_blendv_epi8(x[j], first, keep[j]);
-    const __m256i high = _mm256_blendv_epi8(feed, second, keep[j]);
+    // The first byte: '0' + the digit where there is one, else '\n' (the
+    // digit is 0).
+    const __m256i first = _mm256_add_epi64(_mm256_add_epi64(head[j], _mm256_set1_epi64x('\n')),
+                                           _mm256_and_si256(keep[j], _mm256_set1_epi64x('0' - '\n')));
+    const __m256i low = _mm256_or_si256(first, _mm256_slli_epi64(x[j], 8));
+    const __m256i high = _mm256_or_si256(_mm256_srli_epi64(x[j], 56), _mm256_set1_epi64x('\n' << 8));
     out[j].even = _mm256_unpacklo_epi64(low, high);
     out[j].odd = _mm256_unpackhi_epi64(low, high);
     out[j].heads = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[j])));
   }
 }
 
-// Where lines 1, 2 and 3 of a group start and its length, a byte each, for
-// each set of lines with the digit above 10^8.
-struct Offsets {
+// Where lines 0 to 3 of a group end, a byte each, for each set of lines
+// with the digit above 10^8; each line's ten bytes go 10 before its end.
+struct Ends {
   std::uint32_t at[16];
-  constexpr Offsets() : at() {
+  constexpr Ends() : at() {
     for (unsigned heads = 0; heads < 16; ++heads) {
       unsigned end = 0;
       for (unsigned k = 0; k < 4; ++k) {
@@ -562,25 +566,34 @@ struct Offsets {
     }
   }
 };
-inline constexpr Offsets OFFSETS{};
+inline constexpr Ends ENDS{};
 
+// Writes the byte before p.
 LCG_AVX2_INLINE char* put_lines(char* p, const Lines& g) {
-  const std::uint32_t at = OFFSETS.at[g.heads];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(g.even));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF)), _mm256_castsi256_si128(g.odd));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 8) & 0xFF)), _mm256_extracti128_si256(g.even, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 16) & 0xFF)), _mm256_extracti128_si256(g.odd, 1));
+  const std::uint32_t at = ENDS.at[g.heads];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF) - 10), _mm256_castsi256_si128(g.even));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 8) & 0xFF) - 10), _mm256_castsi256_si128(g.odd));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 16) & 0xFF) - 10), _mm256_extracti128_si256(g.even, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at >> 24) - 10), _mm256_extracti128_si256(g.odd, 1));
   return p + (at >> 24);
 }
 
-// n (a multiple of 4) lines; the next pair of groups is made ready before
-// this pair's lines are stored, as in compact::pairs_of_lines.
+// n (a multiple of 4) lines. The first four by the portable formatter, so
+// that the byte before each later line is this call's feed; then the next
+// pair of groups is made ready before this pair's lines are stored, as in
+// compact::pairs_of_lines.
 LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n) {
-  std::size_t i = 0;
-  if (n >= 8) {
+  if (n == 0) return p;
+  const fast_format::Columns& columns = fast_format::Columns::get();
+  for (int k = 0; k < 4; ++k) {
+    p = fast_format::put_short<false, true>(p, v[k], 8, columns);
+    *p++ = '\n';
+  }
+  std::size_t i = 4;
+  if (n >= i + 8) {
     Lines g[2];
-    lines_of<2>(v, g);
-    for (i = 8; i + 8 <= n; i += 8) {
+    lines_of<2>(v + i, g);
+    for (i += 8; i + 8 <= n; i += 8) {
       Lines next[2];
       lines_of<2>(v + i, next);
       p = put_lines(p, g[0]);
