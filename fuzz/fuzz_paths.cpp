@@ -67,7 +67,13 @@ Case read_case(FuzzedDataProvider& in) {
   const std::int64_t back = in.ConsumeIntegralInRange<std::int64_t>(0, 2000);
   switch (in.ConsumeIntegralInRange(0, 4)) {
     case 0: c.first_index = back; break;
-    case 1: c.first_index = 10000000 - back; break;
+    case 1: {
+      // Where the index gains its second to eighth digit.
+      std::int64_t power = 10;
+      for (int k = in.ConsumeIntegralInRange(1, 7); k > 1; --k) power *= 10;
+      c.first_index = power > back ? power - back : 0;
+      break;
+    }
     case 2: c.first_index = E8 - back; break;
     case 3: c.first_index = E10 - back; break;
     default: c.first_index = I64_MAX - static_cast<std::int64_t>(c.count) - back; break;
