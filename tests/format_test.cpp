@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ff = lcg_random::fast_format;
@@ -190,14 +191,21 @@ TEST(format_test, every_path_writes_the_reference_lines) {
 
 TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
   // Far more than one buffer of lines, in whole blocks: the buffer drains
-  // between groups of eight and the numbering runs on across the pieces.
-  const auto values = values_of(-99999999, 99999999, 300000);
-  for (const auto isa : runnable_isas()) {
-    const UsingIsa using_isa(isa);
-    for (const bool numbered : {false, true}) {
-      const std::string got = writer_lines(values, numbered, 8, lcg_random::BatchWriter::Range::signed_under_1e8, {4096, 5});
-      const std::string want = reference_lines(values, numbered, 8);
-      EXPECT_TRUE(got == want) << isa_name(isa) << (numbered ? " numbered, " : ", ") << first_difference(got, want);
+  // between groups of eight, the numbering runs on across the pieces, and a
+  // block starts at the buffer's first byte (where a path that wrote before
+  // its lines would be caught by AddressSanitizer).
+  using Range = std::pair<std::int64_t, std::int64_t>;
+  for (const auto& [lo, hi] : {Range{-99999999, 99999999}, Range{1, 99999999}, Range{0, 999999999}}) {
+    const auto values = values_of(lo, hi, 300000);
+    const auto range = lcg_random::BatchWriter::range_of(lo, hi);
+    for (const auto isa : runnable_isas()) {
+      const UsingIsa using_isa(isa);
+      for (const bool numbered : {false, true}) {
+        const std::string got = writer_lines(values, numbered, 8, range, {4096, 5});
+        const std::string want = reference_lines(values, numbered, 8);
+        EXPECT_TRUE(got == want) << isa_name(isa) << " " << lo << ".." << hi << (numbered ? " numbered, " : ", ")
+                                 << first_difference(got, want);
+      }
     }
   }
 }

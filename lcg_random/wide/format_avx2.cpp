@@ -457,7 +457,8 @@ LCG_AVX2_INLINE char* pairs_of_lines(char* p, const std::int64_t* v, std::size_t
 // texts_after's, with a space for the digit of 10^7: no carry reaches it,
 // and add_to_texts keeps it.
 LCG_AVX2_INLINE __m256i spaced_texts(std::uint64_t last) {
-  return _mm256_xor_si256(texts_after(last), _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{'0' ^ ' '} << 56)));
+  const auto space = static_cast<long long>(std::uint64_t{'0' ^ ' '} << 56);
+  return _mm256_xor_si256(texts_after(last), _mm256_set1_epi64x(space));
 }
 
 // Four lines by the portable formatter: a group whose numbers gain a digit.
