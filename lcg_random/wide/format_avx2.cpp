@@ -349,7 +349,7 @@ namespace compact {
 // What depends on the numbers' digits d.
 struct Digits {
   __m256i order;          // a number's text (spaced_texts) in order: d digits, a space, zeros
-  std::uint64_t lengths;  // d + 10, a line without blanks, in each byte
+  std::uint64_t lengths;  // d + 10, a line whose value has eight digits, in each byte
   unsigned after;         // d + 1: where the value starts
 
   LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0101010101010101u), after(d + 1) {
@@ -389,12 +389,10 @@ LCG_AVX2_INLINE void values_of(const std::int64_t* v, Values<N>& out) {
     out.digits[j] = _mm256_srlv_epi64(x[j], b8);
     // Lines 0 and 1's 8b to bytes 4j and 4j + 1 of the low half, 2 and 3's
     // to bytes 4j + 2 and 4j + 3 of the high half.
-    const char k = static_cast<char>(4 * j);
-    const __m256i to = _mm256_setr_epi8(
-        k == 0 ? 0 : -1, k == 0 ? 8 : -1, -1, -1, k == 4 ? 0 : -1, k == 4 ? 8 : -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1,  //
-        -1, -1, k == 0 ? 0 : -1, k == 0 ? 8 : -1, -1, -1, k == 4 ? 0 : -1, k == 4 ? 8 : -1, -1, -1, -1, -1, -1, -1, -1,
-        -1);
+    const __m256i to = j == 0 ? _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                 -1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)
+                              : _mm256_setr_epi8(-1, -1, -1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                                 -1, -1, -1, -1, -1, -1, 0, 8, -1, -1, -1, -1, -1, -1, -1, -1);
     packed = _mm256_or_si256(packed, _mm256_shuffle_epi8(b8, to));
   }
   const __m128i both = _mm_or_si128(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
@@ -517,7 +515,7 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
 // the line's start where the first byte is that digit, and from the byte
 // before it otherwise, where the first byte is the feed of the line before,
 // written again.
-namespace nine {
+namespace nine_digits {
 
 // Four values' ten bytes (lines 0 and 2 in even's halves, 1 and 3 in
 // odd's), and which of them have the digit above 10^8 (bit k for line k).
@@ -569,7 +567,7 @@ struct Ends {
 };
 inline constexpr Ends ENDS{};
 
-// Writes the byte before p.
+// The byte before p is the feed of the line before: it is written again.
 LCG_AVX2_INLINE char* put_lines(char* p, const Lines& g) {
   const std::uint32_t at = ENDS.at[g.heads];
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF) - 10), _mm256_castsi256_si128(g.even));
@@ -612,7 +610,7 @@ LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n) {
   return p;
 }
 
-}  // namespace nine
+}  // namespace nine_digits
 
 // The default lines of 4 * N values: eight characters and a line feed each.
 template <int N>
@@ -652,7 +650,7 @@ auto with_shape(bool is_signed, bool high, bool under_1e9, F f) {
 
 char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
                 bool under_1e9) {
-  if (!is_signed && high && under_1e9 && width == 8) return nine::lines(p, v, n);
+  if (!is_signed && high && under_1e9 && width == 8) return nine_digits::lines(p, v, n);
   return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
     return short_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, width);
   });
