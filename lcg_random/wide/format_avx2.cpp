@@ -414,22 +414,18 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Values<N>& g, const Digits& digit
   for (int j = 0; j < N; ++j) {
     const __m256i number = _mm256_shuffle_epi8(texts, digits.order);
     texts = add_to_texts(texts, _mm256_set1_epi64x(4));
-    const __m128i number_low = _mm256_castsi256_si128(number), number_high = _mm256_extracti128_si256(number, 1);
-    const std::size_t at0 = at(4 * j), at1 = at(4 * j + 1), at2 = at(4 * j + 2), at3 = at(4 * j + 3);
-    const std::size_t at4 = j + 1 < N ? at(4 * j + 4) : total;
-    const __m128i low = _mm256_castsi256_si128(g.digits[j]), high = _mm256_extracti128_si256(g.digits[j], 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at0), number_low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + at0), low);
-    p[at1 - 1] = '\n';
-    _mm_storeh_pi(reinterpret_cast<__m64*>(p + at1), _mm_castsi128_ps(number_low));
-    _mm_storeh_pi(reinterpret_cast<__m64*>(q + at1), _mm_castsi128_ps(low));
-    p[at2 - 1] = '\n';
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + at2), number_high);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + at2), high);
-    p[at3 - 1] = '\n';
-    _mm_storeh_pi(reinterpret_cast<__m64*>(p + at3), _mm_castsi128_ps(number_high));
-    _mm_storeh_pi(reinterpret_cast<__m64*>(q + at3), _mm_castsi128_ps(high));
-    p[at4 - 1] = '\n';
+    // Lines k and k + 1 from a 128-bit half of the numbers and of the digits.
+    const auto two = [&](int k, __m128i numbers, __m128i values) LCG_AVX2_INLINE_LAMBDA {
+      const std::size_t a = at(k), b = at(k + 1), end = k + 2 < 4 * N ? at(k + 2) : total;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + a), numbers);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(q + a), values);
+      p[b - 1] = '\n';
+      _mm_storeh_pi(reinterpret_cast<__m64*>(p + b), _mm_castsi128_ps(numbers));
+      _mm_storeh_pi(reinterpret_cast<__m64*>(q + b), _mm_castsi128_ps(values));
+      p[end - 1] = '\n';
+    };
+    two(4 * j, _mm256_castsi256_si128(number), _mm256_castsi256_si128(g.digits[j]));
+    two(4 * j + 2, _mm256_extracti128_si256(number, 1), _mm256_extracti128_si256(g.digits[j], 1));
   }
   return p + total;
 }
