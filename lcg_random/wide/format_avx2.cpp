@@ -337,6 +337,25 @@ LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t
   });
 }
 
+// Lines of 8 * pairs values, a pair of groups at a time: make(v, ready)
+// makes a pair ready, put(p, ready) stores its lines and returns their end.
+// The next pair's digit chain, which is long, is made before this pair's
+// lines are stored, so that the processor has it in view early (as
+// each_group does for the table's lines).
+template <typename Ready, typename Make, typename Put>
+LCG_AVX2_INLINE char* pairs_ahead(char* p, const std::int64_t* v, std::size_t pairs, Make make, Put put) {
+  if (pairs == 0) return p;
+  Ready ready;
+  make(v, ready);
+  for (std::size_t k = 1; k < pairs; ++k) {
+    Ready next;
+    make(v + 8 * k, next);
+    p = put(p, ready);
+    ready = next;
+  }
+  return put(p, ready);
+}
+
 // Numbered lines of values below 10^8 whose numbers have d <= 7 digits, a
 // line in three stores and no table: "i " as one word (the number's text in
 // order, a space after it) at the line's start, the value's digits from the
@@ -430,41 +449,12 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Values<N>& g, const Digits& digit
   return p + total;
 }
 
-// The lines of 8 * pairs values whose numbers keep their digits. The next
-// pair's digit chain, which is long, is computed before this pair's lines
-// are stored, so that the processor has it in view early.
-LCG_AVX2_INLINE char* pairs_of_lines(char* p, const std::int64_t* v, std::size_t pairs, const Digits& digits,
-                                     __m256i& texts) {
-  if (pairs == 0) return p;
-  Values<2> g;
-  values_of<2>(v, g);
-  for (std::size_t k = 1; k < pairs; ++k) {
-    Values<2> next;
-    values_of<2>(v + 8 * k, next);
-    p = put_lines<2>(p, g, digits, texts);
-    g = next;
-  }
-  return put_lines<2>(p, g, digits, texts);
-}
-
 // The texts of the four numbers after last (below 10^7), a lane each as
 // texts_after's, with a space for the digit of 10^7: no carry reaches it,
 // and add_to_texts keeps it.
 LCG_AVX2_INLINE __m256i spaced_texts(std::uint64_t last) {
   const auto space = static_cast<long long>(std::uint64_t{'0' ^ ' '} << 56);
   return _mm256_xor_si256(texts_after(last), _mm256_set1_epi64x(space));
-}
-
-// Four lines by the portable formatter: a group whose numbers gain a digit.
-inline char* scalar_lines(char* p, const std::int64_t* v, std::uint64_t last) {
-  const fast_format::Columns& columns = fast_format::Columns::get();
-  for (int k = 0; k < 4; ++k) {
-    p = fast_format::put_short<false, false>(p, static_cast<std::int64_t>(++last), 0, columns);
-    *p++ = ' ';
-    p = fast_format::put_short<false, false>(p, v[k], 0, columns);
-    *p++ = '\n';
-  }
-  return p;
 }
 
 // Numbers below this take the compact lines.
@@ -482,7 +472,10 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
     const std::uint64_t same = counter.next_power - 1 - counter.number;  // numbers before the next power
     std::size_t pairs = (n - i) / 8;
     if (pairs > same / 8) pairs = same / 8;
-    p = pairs_of_lines(p, v + i, pairs, digits, texts);
+    const auto make = [](const std::int64_t* at, Values<2>& ready) LCG_AVX2_INLINE_LAMBDA { values_of<2>(at, ready); };
+    const auto put = [&](char* at, const Values<2>& ready)
+                         LCG_AVX2_INLINE_LAMBDA { return put_lines<2>(at, ready, digits, texts); };
+    p = pairs_ahead<Values<2>>(p, v + i, pairs, make, put);
     i += 8 * pairs;
     counter.number += 8 * pairs;
     if (i == n) break;
@@ -492,7 +485,8 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
       p = put_lines<1>(p, g, digits, texts);
       counter.number += 4;
     } else {
-      p = scalar_lines(p, v + i, counter.number);
+      // A group whose numbers gain a digit: the table's lines.
+      p = numbered_lines<false, false, false>(p, v + i, 4, counter.number);
       counter = Counter(counter.number + 4);
       digits = Digits(counter.digits);
       texts = spaced_texts(counter.number);
@@ -513,18 +507,20 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
 // written again.
 namespace nine_digits {
 
-// Four values' ten bytes (lines 0 and 2 in even's halves, 1 and 3 in
-// odd's), and which of them have the digit above 10^8 (bit k for line k).
+// 4 * N values' ten bytes (group j's lines 0 and 2 in even[j]'s halves, 1
+// and 3 in odd[j]'s), and which of them have the digit above 10^8 (bit k
+// of heads[j] for line k).
+template <int N>
 struct Lines {
-  __m256i even, odd;
-  unsigned heads;
+  __m256i even[N], odd[N];
+  unsigned heads[N];
 };
 
 // That digit as |v| * 1441151881 >> 57, as in groups_of. The eight
 // characters come from chars_of, which keeps the zeros of a value above
 // 10^8.
 template <int N>
-LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines (&out)[N]) {
+LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines<N>& out) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[N], keep[N], lead[N], head[N];
   for (int j = 0; j < N; ++j) {
@@ -541,9 +537,9 @@ LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines (&out)[N]) {
                                            _mm256_and_si256(keep[j], _mm256_set1_epi64x('0' - '\n')));
     const __m256i low = _mm256_or_si256(first, _mm256_slli_epi64(x[j], 8));
     const __m256i high = _mm256_or_si256(_mm256_srli_epi64(x[j], 56), _mm256_set1_epi64x('\n' << 8));
-    out[j].even = _mm256_unpacklo_epi64(low, high);
-    out[j].odd = _mm256_unpackhi_epi64(low, high);
-    out[j].heads = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[j])));
+    out.even[j] = _mm256_unpacklo_epi64(low, high);
+    out.odd[j] = _mm256_unpackhi_epi64(low, high);
+    out.heads[j] = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(keep[j])));
   }
 }
 
@@ -564,44 +560,32 @@ struct Ends {
 inline constexpr Ends ENDS{};
 
 // The byte before p is the feed of the line before: it is written again.
-LCG_AVX2_INLINE char* put_lines(char* p, const Lines& g) {
-  const std::uint32_t at = ENDS.at[g.heads];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF) - 10), _mm256_castsi256_si128(g.even));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 8) & 0xFF) - 10), _mm256_castsi256_si128(g.odd));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 16) & 0xFF) - 10), _mm256_extracti128_si256(g.even, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at >> 24) - 10), _mm256_extracti128_si256(g.odd, 1));
-  return p + (at >> 24);
+template <int N>
+LCG_AVX2_INLINE char* put_lines(char* p, const Lines<N>& g) {
+  for (int j = 0; j < N; ++j) {
+    const std::uint32_t at = ENDS.at[g.heads[j]];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at & 0xFF) - 10), _mm256_castsi256_si128(g.even[j]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 8) & 0xFF) - 10), _mm256_castsi256_si128(g.odd[j]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + ((at >> 16) & 0xFF) - 10), _mm256_extracti128_si256(g.even[j], 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + (at >> 24) - 10), _mm256_extracti128_si256(g.odd[j], 1));
+    p += at >> 24;
+  }
+  return p;
 }
 
-// n (a multiple of 4) lines. The first four by the portable formatter, so
-// that the byte before each later line is this call's feed; then the next
-// pair of groups is made ready before this pair's lines are stored, as in
-// compact::pairs_of_lines.
+// n (a multiple of 4) lines. The first four are the table's lines, so that
+// the byte before each later line is this call's feed.
 LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n) {
   if (n == 0) return p;
-  const fast_format::Columns& columns = fast_format::Columns::get();
-  for (int k = 0; k < 4; ++k) {
-    p = fast_format::put_short<false, true>(p, v[k], 8, columns);
-    *p++ = '\n';
-  }
-  std::size_t i = 4;
-  if (n >= i + 8) {
-    Lines g[2];
-    lines_of<2>(v + i, g);
-    for (i += 8; i + 8 <= n; i += 8) {
-      Lines next[2];
-      lines_of<2>(v + i, next);
-      p = put_lines(p, g[0]);
-      p = put_lines(p, g[1]);
-      g[0] = next[0], g[1] = next[1];
-    }
-    p = put_lines(p, g[0]);
-    p = put_lines(p, g[1]);
-  }
-  if (i < n) {
-    Lines g[1];
-    lines_of<1>(v + i, g);
-    p = put_lines(p, g[0]);
+  p = short_lines<false, true, true>(p, v, 4, 8);
+  const std::size_t pairs = (n - 4) / 8;
+  const auto make = [](const std::int64_t* at, Lines<2>& ready) LCG_AVX2_INLINE_LAMBDA { lines_of<2>(at, ready); };
+  const auto put = [](char* at, const Lines<2>& ready) LCG_AVX2_INLINE_LAMBDA { return put_lines<2>(at, ready); };
+  p = pairs_ahead<Lines<2>>(p, v + 4, pairs, make, put);
+  if (4 + 8 * pairs < n) {
+    Lines<1> g;
+    lines_of<1>(v + 4 + 8 * pairs, g);
+    p = put_lines<1>(p, g);
   }
   return p;
 }
