@@ -183,16 +183,20 @@ constexpr std::uint64_t tails(unsigned slot, unsigned count, unsigned bytes) {
 // eight items in slots of sixteen.
 struct Packed {
   // Byte indexes of output vector k into vectors 7k/8 and 7k/8 + 1 of the
-  // seven; separator bytes and byte 63 take whatever they find.
+  // seven; separator bytes and byte 63 take whatever they find. With
+  // ReversedEven, the even items' eight characters stand last first in
+  // their lanes.
   struct Table {
     char b[8][64];
   };
+  template <bool ReversedEven>
   static constexpr Table table() {
     Table t{};
     for (int k = 0; k < 8; ++k) {
       for (int b = 0; b < 63; ++b) {
-        const int item = 7 * k + b / 9, first = 7 * k / 8;
-        if (b % 9 < 8) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + b % 9);
+        const int item = 7 * k + b / 9, first = 7 * k / 8, at = b % 9;
+        const int byte = ReversedEven && item % 2 == 0 ? 7 - at : at;
+        if (at < 8) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + byte);
       }
     }
     return t;
@@ -205,9 +209,11 @@ struct Packed {
 
 // Writes the 56 items of t[0..6]; even items end in even_separator, odd in
 // odd_separator (both the same for plain lines); field: bytes kept whatever
-// they hold (the separators and the width's blanks).
+// they hold (the separators and the width's blanks). ReversedEven: as
+// Packed::table.
+template <bool ReversedEven = false>
 LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
-  alignas(64) static constexpr Packed::Table table = Packed::table();
+  alignas(64) static constexpr Packed::Table table = Packed::table<ReversedEven>();
   constexpr __mmask64 separators = Packed::tails(1);
 #define LCG_PACK(k)                                                                                          \
   {                                                                                                          \
@@ -359,6 +365,13 @@ class DecimalCount {
     return _mm512_mask_mov_epi8(chars, leading(_mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0'))), _mm512_set1_epi8(' '));
   }
 
+  // The lanes' text last character first, as Packed::table<true> reads
+  // it, for lanes that all have `digits` digits (a byte mask of each
+  // lane's low bytes): the other bytes are blanks.
+  LCG_AVX512_INLINE __m512i reversed_text(__mmask64 digits) const {
+    return _mm512_mask_sub_epi8(_mm512_set1_epi8(' '), digits, _bytes, _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
+  }
+
   LCG_AVX512_INLINE void add_8() {
     const __m512i excess = _mm512_set1_epi8(static_cast<char>(0xF6));
     _bytes = _mm512_add_epi64(_bytes, _mm512_set1_epi64(8));
@@ -377,38 +390,15 @@ template <bool IndexHigh, bool Signed, bool High>
 LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::int64_t index) {
   __m512i numbers = _mm512_add_epi64(_mm512_set1_epi64(index), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
   const __m512i eight = _mm512_set1_epi64(8);
-  const __m512i low_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
-  const __m512i high_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-  // Two lines of 32 bytes each: the index's slot, whose separator is the
-  // space, then the value's.
-  const __mmask64 space = 0x0000800000008000u;
   const Multipliers k = multipliers();
-  std::size_t i = 0;
-  if constexpr (!IndexHigh && !Signed && !High) {
-    // Index and value as alternate items of nine bytes, 56 lines at a time.
-    const __m512i space_first = separator_bytes(' ', '\n');
-    const __m512i feed_first = separator_bytes('\n', ' ');
-    const __mmask64 field9 = Packed::tails(1);
-    const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
-    const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
-    DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
-    for (; i + 56 <= n; i += 56) {
-      __m512i t[14];
-      for (int g = 0; g < 7; ++g) {
-        const __m512i ti = count.text();
-        const __m512i tv = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
-        count.add_8();
-        t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
-        t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
-      }
-      p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first, field9);
-      p = pack_seven(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first, field9);
-    }
-    numbers = _mm512_add_epi64(numbers, _mm512_set1_epi64(static_cast<long long>(i)));
-  }
-  for (; i < n; i += 8) {
+  // Eight lines, each of two slots of sixteen bytes: the number's, whose
+  // separator is the space, then the value's.
+  const auto eight_lines = [&](const std::int64_t* w) LCG_AVX512_INLINE_LAMBDA {
+    const __m512i low_pairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i high_pairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    const __mmask64 space = 0x0000800000008000u;
     const Text ti = text_of<false, IndexHigh>(numbers, ' ', k);
-    const Text tv = text_of<Signed, High>(_mm512_loadu_si512(v + i), '\n', k);
+    const Text tv = text_of<Signed, High>(_mm512_loadu_si512(w), '\n', k);
     numbers = _mm512_add_epi64(numbers, eight);
     __m512i i0, i1, v0, v1;
     slots(ti, i0, i1);
@@ -421,7 +411,46 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     p = compress_store(p, kept(l1, ~__mmask64{0}, space), l1);
     p = compress_store(p, kept(l2, ~__mmask64{0}, space), l2);
     p = compress_store(p, kept(l3, ~__mmask64{0}, space), l3);
+  };
+  std::size_t i = 0;
+  if constexpr (!IndexHigh && !Signed && !High) {
+    // Number and value as alternate items of nine bytes, 56 lines at a
+    // time. Where the 56 numbers have one digit count, which is all but
+    // the block that reaches a power of ten, their text is the counter's
+    // bytes as they stand (last digit first, the table reverses them) and
+    // blanks above the digits.
+    const __m512i space_first = separator_bytes(' ', '\n');
+    const __m512i feed_first = separator_bytes('\n', ' ');
+    const __mmask64 field9 = Packed::tails(1);
+    const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
+    const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
+    std::int64_t power = 10;  // the numbers below it have `digits` digits
+    unsigned digits = 1;
+    for (; i + 56 <= n; i += 56) {
+      const std::int64_t first = index + static_cast<std::int64_t>(i) + 1;
+      while (first >= power) power *= 10, ++digits;
+      if (first + 55 >= power) {
+        numbers = _mm512_add_epi64(_mm512_set1_epi64(first), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
+        for (int g = 0; g < 7; ++g) eight_lines(v + i + 8 * g);
+        count = DecimalCount(text_of<false, false>(numbers, 0, k).digits);
+        continue;
+      }
+      const __mmask64 digit_bytes = static_cast<std::uint64_t>(BYTES_01) * ((1u << digits) - 1);
+      __m512i t[14];
+      for (int g = 0; g < 7; ++g) {
+        const __m512i ti = count.reversed_text(digit_bytes);
+        const __m512i tv = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
+        count.add_8();
+        t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
+        t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
+      }
+      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first, field9);
+      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first, field9);
+    }
+    numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
   }
+  for (; i < n; i += 8) eight_lines(v + i);
   return p;
 }
 

@@ -19,6 +19,7 @@
 #define LCG_AVX512_INLINE LCG_AVX512_TARGET inline __attribute__((always_inline))
 #define LCG_AVX2_INLINE LCG_AVX2_TARGET inline __attribute__((always_inline))
 #define LCG_AVX2_INLINE_LAMBDA LCG_AVX2_TARGET __attribute__((always_inline))
+#define LCG_AVX512_INLINE_LAMBDA LCG_AVX512_TARGET __attribute__((always_inline))
 #else
 #define LCG_HAVE_AVX512 0
 #define LCG_HAVE_AVX2 0
