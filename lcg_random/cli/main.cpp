@@ -32,5 +32,11 @@ int wmain(int argc, wchar_t** wargv) {
   return status;
 }
 #else
-int main(int argc, char** argv) { return lcg_random::run_cli(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+  // Everything goes to standard output in large blocks, each one fwrite;
+  // through stdio's buffer of a few KiB each would become two system calls
+  // (the buffer's fill, then the rest), so the stream is left unbuffered.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  return lcg_random::run_cli(argc, argv, stdout, stderr);
+}
 #endif
