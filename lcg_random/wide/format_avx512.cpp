@@ -183,20 +183,23 @@ constexpr std::uint64_t tails(unsigned slot, unsigned count, unsigned bytes) {
 // eight items in slots of sixteen.
 struct Packed {
   // Byte indexes of output vector k into vectors 7k/8 and 7k/8 + 1 of the
-  // seven; separator bytes and byte 63 take whatever they find. With
-  // ReversedEven, the even items' eight characters stand last first in
-  // their lanes.
+  // seven; byte 63 takes whatever it finds. Plain: the separator bytes too.
+  // Numbered: the even items (the numbers) have their eight characters last
+  // first in their lanes, and a separator byte reads its item's last
+  // character, which is never a blank, so that the separators survive the
+  // test for blanks made before they go in.
   struct Table {
     char b[8][64];
   };
-  template <bool ReversedEven>
+  template <bool Numbered>
   static constexpr Table table() {
     Table t{};
     for (int k = 0; k < 8; ++k) {
       for (int b = 0; b < 63; ++b) {
         const int item = 7 * k + b / 9, first = 7 * k / 8, at = b % 9;
-        const int byte = ReversedEven && item % 2 == 0 ? 7 - at : at;
-        if (at < 8) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + byte);
+        const bool reversed = Numbered && item % 2 == 0;
+        const int byte = at < 8 ? (reversed ? 7 - at : at) : reversed ? 0 : 7;
+        if (at < 8 || Numbered) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + byte);
       }
     }
     return t;
@@ -208,19 +211,23 @@ struct Packed {
 };
 
 // Writes the 56 items of t[0..6]; even items end in even_separator, odd in
-// odd_separator (both the same for plain lines); field: bytes kept whatever
-// they hold (the separators and the width's blanks). ReversedEven: as
-// Packed::table.
-template <bool ReversedEven = false>
-LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first, __mmask64 field) {
-  alignas(64) static constexpr Packed::Table table = Packed::table<ReversedEven>();
+// odd_separator (both the same for plain lines). Plain: field names the
+// bytes kept whatever they hold (the separators and the width's blanks).
+// Numbered: as Packed::table, every character but the blanks kept.
+template <bool Numbered = false>
+LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first,
+                                   [[maybe_unused]] __mmask64 field = 0) {
+  alignas(64) static constexpr Packed::Table table = Packed::table<Numbered>();
   constexpr __mmask64 separators = Packed::tails(1);
 #define LCG_PACK(k)                                                                                          \
   {                                                                                                          \
     constexpr int first = 7 * (k) / 8;                                                                       \
     __m512i c = _mm512_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), t[first < 6 ? first + 1 : 6]); \
+    __mmask64 keep = 0;                                                                                      \
+    if constexpr (Numbered) keep = kept(c, Packed::used, 0);                                                 \
     c = _mm512_mask_mov_epi8(c, separators, (k) % 2 == 0 ? even_first : odd_first);                       \
-    p = compress_store(p, kept(c, Packed::used, field), c);                                                \
+    if constexpr (!Numbered) keep = kept(c, Packed::used, field);                                            \
+    p = compress_store(p, keep, c);                                                                          \
   }
   LCG_PACK(0) LCG_PACK(1) LCG_PACK(2) LCG_PACK(3) LCG_PACK(4) LCG_PACK(5) LCG_PACK(6) LCG_PACK(7)
 #undef LCG_PACK
@@ -421,7 +428,6 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     // blanks above the digits.
     const __m512i space_first = separator_bytes(' ', '\n');
     const __m512i feed_first = separator_bytes('\n', ' ');
-    const __mmask64 field9 = Packed::tails(1);
     const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
     const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
     DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
@@ -445,8 +451,8 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
         t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
       }
-      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first, field9);
-      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first, field9);
+      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first);
+      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first);
     }
     numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
   }
