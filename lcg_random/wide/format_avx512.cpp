@@ -366,12 +366,6 @@ class DecimalCount {
       : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
                                _mm512_set1_epi8(static_cast<char>(0xF6)))) {}
 
-  // The lanes' text, leading zeros as blanks, as text_of's digits.
-  LCG_AVX512_INLINE __m512i text() const {
-    const __m512i chars = _mm512_sub_epi8(_mm512_shuffle_epi8(_bytes, reversal()), _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
-    return _mm512_mask_mov_epi8(chars, leading(_mm512_cmpeq_epi8_mask(chars, _mm512_set1_epi8('0'))), _mm512_set1_epi8(' '));
-  }
-
   // The lanes' text last character first, as Packed::table<true> reads
   // it, for lanes that all have `digits` digits (a byte mask of each
   // lane's low bytes): the other bytes are blanks.
