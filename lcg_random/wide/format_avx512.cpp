@@ -425,12 +425,10 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
     const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
     DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
-    std::int64_t power = 10;  // the numbers below it have `digits` digits
-    unsigned digits = 1;
     for (; i + 56 <= n; i += 56) {
       const std::int64_t first = index + static_cast<std::int64_t>(i) + 1;
-      while (first >= power) power *= 10, ++digits;
-      if (first + 55 >= power) {
+      const unsigned digits = decimal_length(static_cast<std::uint64_t>(first));
+      if (decimal_length(static_cast<std::uint64_t>(first + 55)) != digits) {
         numbers = _mm512_add_epi64(_mm512_set1_epi64(first), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
         for (int g = 0; g < 7; ++g) eight_lines(v + i + 8 * g);
         count = DecimalCount(text_of<false, false>(numbers, 0, k).digits);
