@@ -221,7 +221,10 @@ TEST(format_test, wide_numbered_lines_past_the_index_edges) {
     std::int64_t first;
     std::int64_t lo, hi;
   };
-  const Row rows[] = {{0, 0, 99999999},           {99999 - 301, 0, 99999999},
+  // From 100000 - 112: 10^5 is the last number of the second block of 56
+  // (the AVX-512 lines take a block whose numbers share their digit count
+  // by the fast way).
+  const Row rows[] = {{0, 0, 99999999},           {99999 - 301, 0, 99999999},  {100000 - 112, 0, 99999999},
                       {999999 - 6, 1, 99999999},   {9999999 - 5, 0, 99999999},
                       {9999999 - 300, 0, 99999999},
                       {99999999 - 560, -99999999, 99999999}, {99999999 - 560, 0, 9999999999},
