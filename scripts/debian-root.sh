@@ -2,6 +2,7 @@
 # roots of each Debian release (suite):
 #   suite_sources SUITE        apt's source lines for SUITE, from this machine's own archives
 #   root_tarball SUITE PKG...  a cached root of SUITE with PKG... installed (a tarball)
+#   build_root_packages        the packages of a root that builds the package
 #   unpack_root TARBALL DIR    a fresh root from the tarball
 #   in_root DIR COMMAND...     COMMAND run inside the root, with /dev, /proc and
 #                              the apt download cache mounted while it runs
@@ -51,8 +52,13 @@ root_tarball() {
   key=$( { echo "$suite"; echo "$sources"; printf '%s\n' "$@" | LC_ALL=C sort -u; suite_apt_options "$suite"; } |
          sha256sum | cut -c1-16)
   tar=$lcg_debian_cache/roots/$suite-$key.tar
+  mkdir -p "$lcg_debian_cache/roots"
+  # One maker of a root at a time (CI makes them ahead, beside the tests):
+  # another run waits for it and takes its tarball.
+  local lock
+  exec {lock}>"$tar.lock"
+  flock "$lock"
   if [ ! -f "$tar" ]; then
-    mkdir -p "$lcg_debian_cache/roots"
     local include
     include=$(IFS=,; echo "$*")
     echo "making a $suite root (${include:-apt only}) into $tar" >&2
@@ -63,7 +69,20 @@ root_tarball() {
       "$suite" "$partial" - <<<"$sources" >&2 || { rm -f "$partial"; return 1; }
     mv "$partial" "$tar"
   fi
+  exec {lock}>&-
   echo "$tar"
+}
+
+# build_root_packages: what a build root holds: the build dependencies of
+# debian/control (their first choice, as the build daemons take it), the
+# compilers, and the package checks' tools.
+build_root_packages() {
+  local control
+  control=$(dirname "${BASH_SOURCE[0]}")/../debian/control
+  echo build-essential lintian appstream desktop-file-utils groff-base
+  sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed '$d' | sed 's/^Build-Depends://' |
+    tr ',' '\n' | sed 's/|.*//; s/([^)]*)//g; s/<[^>]*>//g; s/\[[^]]*\]//g; s/[[:space:]]//g' | grep -v '^$' |
+    sed 's/^debhelper-compat$/debhelper/'
 }
 
 # unpack_root TARBALL DIR: DIR (new or emptied) holds a fresh root from TARBALL.
