@@ -17,7 +17,7 @@ export WINEPREFIX=$work/prefix
 # The zip: one folder with the programs and texts that the installer carries.
 (cd "$work" && unzip -q "$zip")
 unpacked=$work/lcg-random-$version
-for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$unpacked/$f" "$dist/package/$f" || fail "the zip's $f differs from the installer's"
 done
 echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
@@ -47,7 +47,7 @@ entry() {
 
 msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i: $(cat "$work/msiexec.log")"
 installed=$WINEPREFIX/drive_c/Program\ Files/LCG\ Random
-for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$installed/$f" "$dist/package/$f" || fail "installed $f differs or is missing"
 done
 shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name "$product.lnk" | head -n 1)

@@ -131,7 +131,7 @@ desktop() {
 check_install() {
   local root=$1 folder=$2 dir kib size
   dir=$(winepath -u "$folder")
-  for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$dir/$f" "$stage/$f" || fail "$root: installed $f differs or is missing"
   done
   [ -f "$dir/uninstall.exe" ] || fail "$root: no uninstall.exe"
@@ -178,7 +178,7 @@ for mode in CurrentUser AllUsers; do
       win "$folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
       app=$!
       pids+=($app)
-      wid=$(wait_window "$product LCG")
+      wid=$(wait_window "$product")
       [ -n "$wid" ] || fail "$mode: the installed window did not show"
       close_window "$wid" "$app"
     else
@@ -251,7 +251,7 @@ ls -l --time-style=+%s "$dir" >"$work/files-before"
 win "$user_folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
-wid=$(wait_window "$product LCG")
+wid=$(wait_window "$product")
 [ -n "$wid" ] || fail "in use: the window did not show"
 expect_status 4 "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
 expect_status 4 "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
@@ -322,6 +322,24 @@ expect_status 2 "downgrade" run_setup "$setup" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "downgrade: version now $(field HKCU DisplayVersion)"
 echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status 2)"
 
+# An upgrade from a version whose shortcuts and entry had the former name
+# (1.0.0's): the shortcuts of the new name replace them, in one entry.
+former=$(product_value PRODUCT_FORMER_NAME)
+cp -a "$package" "$work/former-package"
+sed -i "s/^PRODUCT_NAME=.*/PRODUCT_NAME=$former/" "$work/former-package/product.env"
+(cd "$work/former-package" && bash build-setup.sh "$version" "$work/former-setup.exe" "$stage") >/dev/null
+new_prefix former-name
+expect_status 0 "former name: first install" run_setup "$work/former-setup.exe" /S /CurrentUser /DesktopShortcut
+[ -f "$(start_menu HKCU)/$former.lnk" ] && [ -f "$(desktop HKCU)/$former.lnk" ] || fail "former name: the old setup made no $former.lnk"
+expect_status 0 "former name: the upgrade" run_setup "$work/next-setup.exe" /S
+for place in "$(start_menu HKCU)" "$(desktop HKCU)"; do
+  [ ! -e "$place/$former.lnk" ] || fail "former name: $former.lnk is left in $place"
+  [ -f "$place/$product.lnk" ] || fail "former name: no $product.lnk in $place"
+done
+olds=$(reg_text "HKCU\\${uninstall_key%\\*}" | grep -c "^\"DisplayName\"=\"$former\"\$" || true)
+[ "$olds" = 0 ] && [ "$(entries HKCU)" = 1 ] || fail "former name: $olds entries named $former, $(entries HKCU) named $product"
+echo "upgrade from the former name $former: its Start menu and desktop shortcuts replaced by $product.lnk, one entry named $product"
+
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first
 msi_log=$work/msi-install.log
@@ -363,7 +381,10 @@ for _ in $(seq 60); do [ -n "$(field HKCU DisplayVersion)" ] && break; sleep 1; 
 sleep 3
 xdotool windowactivate --sync "$wizard" 2>/dev/null || true
 xdotool key Return
-app=$(wait_window "$product LCG")
+app=$(wait_window "$product")
 [ -n "$app" ] || fail "the wizard's finish page did not start the window"
+# Its other box, the README and the notices, is left unticked: neither opens.
+sleep 3
+[ -z "$(xdotool search --onlyvisible --name 'README|THIRD-PARTY' 2>/dev/null)" ] || fail "the finish page opened the README or the notices unasked"
 check_install HKCU "$user_folder"
-echo "wizard: welcome, install mode, components, folder, progress and finish pages; the window started from the finish page"
+echo "wizard: welcome, install mode, components, folder, progress and finish pages; the window started from the finish page, the README and notices not opened"

@@ -26,7 +26,7 @@ uuid_of() {
     tr a-f A-F
 }
 product_code=$(uuid_of "$upgrade_code product $version")
-inputs=$(cat "$0" product.env lcg-random.wxs lcg-random.ico lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt |
+inputs=$(cat "$0" product.env lcg-random.wxs lcg-random.ico lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt |
          sha256sum | cut -c1-64)
 package_code=$(uuid_of "$upgrade_code package $version $inputs")
 when=$(TZ=UTC date -d "@${SOURCE_DATE_EPOCH:-$(date +%s)}" '+%Y-%m-%d %H:%M:%S')
@@ -54,7 +54,7 @@ windows_text="$name需要 Windows 10 或更高版本（64 位）。"
 msibuild "$out" \
   -q "UPDATE Property SET Value = '$name' WHERE Property = 'ProductName'" \
   -q "UPDATE Property SET Value = '$publisher' WHERE Property = 'Manufacturer'" \
-  -q "UPDATE Shortcut SET Name = 'LCGRAN~1|$name', Description = '$name LCG' WHERE Shortcut = 'WindowShortcut'" \
+  -q "UPDATE Shortcut SET Name = 'LCGRAN~1|$name', Description = '$name' WHERE Shortcut = 'WindowShortcut'" \
   -q "UPDATE LaunchCondition SET Description = '$setup_text' WHERE Condition = '$setup_condition'" \
   -q "UPDATE LaunchCondition SET Description = '$downgrade_text' WHERE Condition = '$downgrade_condition'" \
   -q "UPDATE LaunchCondition SET Description = '$windows_text' WHERE Condition = '$windows_condition'"

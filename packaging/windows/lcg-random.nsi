@@ -9,7 +9,7 @@
 ;   makensis -INPUTCHARSET UTF8 "-XTarget amd64-unicode" -DVERSION=X.Y.Z \
 ;            -DSTAGE=DIR -DICON=FILE -DPLUGINS=DIR -DPRODUCT_FILE=FILE \
 ;            -DOUTFILE=FILE lcg-random.nsi
-; STAGE holds lcg_app.exe, lcg_random.exe, LICENSE.txt and
+; STAGE holds lcg_app.exe, lcg_random.exe, README.txt, LICENSE.txt and
 ; THIRD-PARTY-NOTICES.txt; PLUGINS holds lcgsetup.dll; PRODUCT_FILE is
 ; packaging/product.env. Silent use: /S, /AllUsers or /CurrentUser,
 ; /AddToPath, /DesktopShortcut, /D=FOLDER (last, unquoted).
@@ -42,6 +42,7 @@ AllowSkipFiles off
 
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_NAME=" PRODUCT
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_PUBLISHER=" PUBLISHER
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_FORMER_NAME=" FORMER
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_FOLDER=" FOLDER
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_UNINSTALL_KEY=" UNINSTALL_KEY_NAME
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_UPGRADE_CODE=" UPGRADE_CODE
@@ -87,17 +88,29 @@ Var ModeDialog
 Var ModeAll
 Var ModeUser
 
+; Every page's title is written here, so that the READMEs' names of the
+; pages can be checked against this file.
+!define MUI_WELCOMEPAGE_TITLE "欢迎使用${PRODUCT} 安装程序"
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
+!define MUI_PAGE_HEADER_TEXT "选择组件"
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_HEADER_TEXT "选择安装位置"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPre
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "正在安装"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE InstFilesPre
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "${PRODUCT} 安装完成"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "立即运行${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION RunWindow
+; The README and the third-party notices open only when the user ticks the box.
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "查看自述文件和第三方声明"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION ShowReadme
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -126,10 +139,17 @@ Section "主程序" SecMain
   ${EndIf}
   File "${STAGE}\lcg_app.exe"
   File "${STAGE}\lcg_random.exe"
+  File "${STAGE}\README.txt"
   File "${STAGE}\LICENSE.txt"
   File "${STAGE}\THIRD-PARTY-NOTICES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\lcg_app.exe"
+  ; 1.0.0 named its shortcuts ${FORMER}: an upgrade leaves none of them.
+  ${If} $Installed != ""
+    Delete "$SMPROGRAMS\${FORMER}.lnk"
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
+    ${IfThen} $0 == 1 ${|} Delete "$DESKTOP\${FORMER}.lnk" ${|}
+  ${EndIf}
 
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\lcg_app.exe,0"
@@ -498,6 +518,12 @@ Function DirectoryLeave
   ${EndIf}
 FunctionEnd
 
+; Opened as the signed-in user, as the window is (see RunWindow).
+Function ShowReadme
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\README.txt"'
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\THIRD-PARTY-NOTICES.txt"'
+FunctionEnd
+
 Function InstFilesPre
   !insertmacro CHECK_IN_USE
 FunctionEnd
@@ -518,10 +544,11 @@ Section "Uninstall"
   ; that the copy can still be uninstalled.
   Delete "$INSTDIR\lcg_app.exe"
   Delete "$INSTDIR\lcg_random.exe"
+  Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   StrCpy $0 ""
-  ${ForEach} $1 1 4 + 1
+  ${ForEach} $1 1 5 + 1
     ${Select} $1
       ${Case} 1
         StrCpy $2 "lcg_app.exe"
@@ -531,6 +558,8 @@ Section "Uninstall"
         StrCpy $2 "LICENSE.txt"
       ${Case} 4
         StrCpy $2 "THIRD-PARTY-NOTICES.txt"
+      ${Case} 5
+        StrCpy $2 "README.txt"
     ${EndSelect}
     ${If} ${FileExists} "$INSTDIR\$2"
       StrCpy $0 "$0 $2"
