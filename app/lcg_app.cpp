@@ -277,6 +277,7 @@ void LCGApp::_build_result() {
        &LCGApp::on_copy_table},
       {"distribution", QStringLiteral("分布图…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
        &LCGApp::on_distribution},
+      {"about", QStringLiteral("关于…"), QKeySequence(Qt::Key_F1), &LCGApp::on_about},
   };
   QList<QAction*> actions;
   for (const auto& c : commands) {
@@ -435,6 +436,8 @@ void LCGApp::on_distribution() {
   if (!_has_results()) return;
   _dialogs->distribution(root, distribution(last_results, _last_lo, _last_hi, _last_repeats));
 }
+
+void LCGApp::on_about() { _dialogs->about(root); }
 
 void LCGApp::on_clear() {
   _set_text(ResultLines());

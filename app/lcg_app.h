@@ -63,6 +63,8 @@ class LCGApp : public QObject {
   void on_copy_sorted();
   void on_copy_table();
   void on_distribution();
+  // F1 and the result area's menu: the 关于 dialog with the version.
+  void on_about();
   // Puts text on the clipboard and confirms what was copied.
   void _copy_to_clipboard(const std::string& text, const QString& what);
 

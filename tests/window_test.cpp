@@ -39,8 +39,10 @@
 #include <unistd.h>
 #endif
 
+#include "about_dialog.h"
 #include "distribution_dialog.h"
 #include "entropy.h"
+#include "isa.h"
 #include "quote.h"
 #include "lcg_app.h"
 
@@ -57,6 +59,7 @@ class RecordingDialogs : public lcg_app::Dialogs {
     shown.push_back({"distribution", "", ""});
     distributions.push_back(d);
   }
+  void about(QWidget*) override { shown.push_back({"about", "", ""}); }
   QString save_path(QWidget*, const QString& start) override {
     ++save_asked;
     save_start = start;
@@ -271,7 +274,7 @@ TEST_F(window_test, context_menu_lists_the_commands_with_their_keys) {
   EXPECT_EQ(items.join(QLatin1Char('\n')),
             "复制|Ctrl+C\n全选|Ctrl+A\n-\n"
             "复制数值(每行一个)|Ctrl+Shift+C\n复制数值(升序)|Ctrl+Shift+A\n"
-            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n分布图…|Ctrl+Shift+D\n-\n"
+            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n分布图…|Ctrl+Shift+D\n关于…|F1\n-\n"
             "放大|Ctrl++\n缩小|Ctrl+-\n原始大小|Ctrl+0");
 }
 
@@ -814,6 +817,38 @@ struct ModalProbe {
   }
 };
 
+// The menu's 关于… entry: context_menu_lists_the_commands_with_their_keys.
+TEST_F(window_test, f1_opens_the_about_dialog_anywhere_in_the_window) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  for (QWidget* focus : {static_cast<QWidget*>(view()), static_cast<QWidget*>(entry("var_seed"))}) {
+    dialogs.shown.clear();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F1);
+    EXPECT_EQ(last_dialog().kind, "about") << focus->objectName().toStdString();
+  }
+}
+
+TEST(window_real_dialog_test, about_names_version_path_licences_and_opens_qts_box) {
+  QWidget root;
+  lcg_app::AboutDialog about(&root);
+  const QString heading = about.findChild<QLabel*>(QStringLiteral("about_version"))->text();
+  EXPECT_TRUE(heading.contains(QStringLiteral("线性同余随机数生成器 LCG"))) << heading.toStdString();
+  EXPECT_TRUE(heading.contains(QStringLiteral("版本 " LCG_VERSION))) << heading.toStdString();
+  // The path that --version names, as this process runs it.
+  EXPECT_TRUE(heading.contains(QStringLiteral("路径: ") + QLatin1String(lcg_random::isa_name(lcg_random::active_isa()))))
+      << heading.toStdString();
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("关于线性同余随机数生成器 LCG"));
+  const QString licences = about.findChild<QLabel*>(QStringLiteral("about_licences"))->text();
+  for (const char* part : {"MIT 许可证", "Qt 6（LGPL-3.0）", "ICU（Unicode-DFS-2016）", "Boost.Math（BSL-1.0）"})
+    EXPECT_TRUE(licences.contains(QString::fromUtf8(part))) << part;
+  ModalProbe probe;
+  probe.arm();
+  about.findChild<QPushButton*>(QStringLiteral("about_qt"))->click();  // returns once the box is closed
+  EXPECT_EQ(probe.title, "关于 Qt");
+  EXPECT_EQ(probe.class_name, "QMessageBox");
+}
+
 TEST(window_real_dialog_test, a_megabyte_paste_gives_a_readable_message) {
   QWidget root;
   lcg_app::LCGApp app(&root);
@@ -986,6 +1021,19 @@ TEST(window_layout_test, window_and_dialogs_whole_at_this_scale) {
     box->buttons().front()->click();
   });
   root.findChild<QAction*>("copy_table")->trigger();
+  EXPECT_TRUE(seen);
+
+  // The 关于 dialog.
+  seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* about = dynamic_cast<lcg_app::AboutDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    seen = true;
+    expect_laid_out(about, "about");
+    screenshot(about, "about");
+    about->reject();
+  });
+  root.findChild<QAction*>("about")->trigger();
   EXPECT_TRUE(seen);
 }
 
