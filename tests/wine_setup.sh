@@ -383,8 +383,12 @@ xdotool windowactivate --sync "$wizard" 2>/dev/null || true
 xdotool key Return
 app=$(wait_window "$product")
 [ -n "$app" ] || fail "the wizard's finish page did not start the window"
-# Its other box, the README and the notices, is left unticked: neither opens.
+# Its other box, the README and the notices, is left unticked: neither is
+# handed to the shell (Wine's explorer.exe, started for each, in this prefix).
 sleep 3
-[ -z "$(xdotool search --onlyvisible --name 'README|THIRD-PARTY' 2>/dev/null)" ] || fail "the finish page opened the README or the notices unasked"
+for pid in $(pgrep -f 'explorer\.exe .*(README|THIRD-PARTY-NOTICES)\.txt' || true); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+    fail "the finish page opened the README or the notices unasked: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+done
 check_install HKCU "$user_folder"
 echo "wizard: welcome, install mode, components, folder, progress and finish pages; the window started from the finish page, the README and notices not opened"
