@@ -50,35 +50,54 @@ new_prefix() {
   wine_step wineserver -p
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
+# The helpers that run a Windows program leave its exit status in $ran and
+# return 0: a step of theirs that fails (a file not written, a folder not
+# removed) ends the test, as everywhere else (set -e; were they called as
+# "cmd || status=$?", set -e would be off inside them).
+ran=
 # wincmd LINE: LINE as Windows' own command line, from a batch file: wine
-# would quote an argument with a space, which /D= and _?= must not be.
-# Returns its exit status.
+# would quote an argument with a space, which /D= and _?= must not be. The
+# batch file is removed first: a write that failed would never run the last
+# case's.
 wincmd() {
-  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$WINEPREFIX/drive_c/windows/temp/lcg-run.bat"
-  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log"
+  local bat=$WINEPREFIX/drive_c/windows/temp/lcg-run.bat
+  rm -f "$bat"
+  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$bat"
+  ran=0
+  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log" || ran=$?
 }
-# run_setup FILE ARGS: the setup's exit status.
+# run_setup FILE ARGS: the setup.
 run_setup() { wincmd "$(winepath -w "$1") ${*:2}"; }
-# uninstall FOLDER ARGS: the uninstaller's exit status, waiting for its end
-# (_?=: without it the uninstaller returns at once and goes on in a copy).
-# That way it cannot delete itself: uninstall.exe and the folder are removed
-# after it, when nothing else is left in it.
+# uninstall FOLDER ARGS: the uninstaller, waiting for its end (_?=: without
+# it the uninstaller returns at once and goes on in a copy). That way it
+# cannot delete itself: uninstall.exe and the folder are removed after it,
+# when nothing else is left in it.
 uninstall() {
-  local status=0 dir
-  wincmd "\"$1\\uninstall.exe\" ${*:2} _?=$1" || status=$?
+  local dir
+  wincmd "\"$1\\uninstall.exe\" ${*:2} _?=$1"
   dir=$(winepath -u "$1")
-  if [ $status -eq 0 ]; then
+  if [ "$ran" -eq 0 ]; then
     [ "$(ls -A "$dir")" = uninstall.exe ] || fail "the uninstall left in $1: $(ls -A "$dir" | tr '\n' ' ')"
-    rm "$dir/uninstall.exe" && rmdir "$dir"
+    rm "$dir/uninstall.exe"
+    rmdir "$dir"
   fi
-  return $status
 }
-# expect_status WANT WHAT COMMAND...: COMMAND ends with status WANT.
+# expect_status WANT WHAT COMMAND...: COMMAND (one of the helpers above) ran
+# a program that ended with status WANT.
 expect_status() {
-  local status=0
-  "${@:3}" || status=$?
-  [ $status -eq "$1" ] || fail "$2: status $status, not $1"
+  ran=
+  "${@:3}"
+  [ "$ran" = "$1" ] || fail "$2: status ${ran:-none}, not $1"
 }
+# The setup's own statuses, from their one table.
+status_of() {
+  local line
+  line=$(product_field "$1" "$package/exit-statuses.txt")
+  echo "${line%% *}"
+}
+REFUSED_COPY=$(status_of REFUSED_COPY) PATH_UNCHANGED=$(status_of PATH_UNCHANGED) IN_USE=$(status_of IN_USE)
+REFUSED_FOLDER=$(status_of REFUSED_FOLDER) OLD_WINDOWS=$(status_of OLD_WINDOWS)
+RIGHTS_FAILED=$(status_of RIGHTS_FAILED) WRONG_MODE=$(status_of WRONG_MODE)
 
 # field ROOT NAME: that value of the product's uninstall entry ("" when none).
 field() {
@@ -94,12 +113,9 @@ env_key() {
 # stored; path_type ROOT: its type.
 # (The whole key is read, by reg_key, which tries a failed query again: on a
 # loaded machine one query in many prints nothing, which is not an empty PATH.)
-path_of() {
-  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
-}
-path_type() {
-  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'
-}
+env_values() { reg_key "$WINEPREFIX" "$(env_key "$1")" || fail "cannot read $(env_key "$1")"; }
+path_of() { env_values "$1" | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'; }
+path_type() { env_values "$1" | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'; }
 # set_user_path TEXT: the user's PATH, REG_EXPAND_SZ, by a registry import
 # (a command line cannot carry the longest).
 set_user_path() {
@@ -111,7 +127,7 @@ set_user_path() {
   [ "$got" = "$1" ] || fail "cannot set the user's PATH to a value of ${#1} characters (it holds ${#got})"
 }
 # env_bytes FILE: the user's environment key, every value's type and bytes.
-env_bytes() { rm -f "$1"; win reg export 'HKCU\Environment' "$(winepath -w "$1")" /y >/dev/null; }
+env_bytes() { reg_text 'HKCU\Environment' >"$1"; }
 # count_in PATH FOLDER: how often FOLDER is an entry of PATH.
 count_in() { printf '%s' "$1" | D=$2 awk -v RS=';' 'tolower($0) == tolower(ENVIRON["D"]) { n++ } END { print n + 0 }'; }
 
@@ -196,7 +212,7 @@ done
 # PATH values of every length up to what Windows allows, with and without a
 # final ';': the folder is appended whole, and the uninstall restores the
 # value's type and bytes exactly. A PATH that would grow past 32767
-# characters is left as it was (status 3).
+# characters is left as it was (PATH_UNCHANGED).
 new_prefix path-lengths
 # a_path LENGTH TRAIL: a PATH of LENGTH characters, ending in ';' if TRAIL.
 a_path() {
@@ -217,10 +233,10 @@ for length in none 1000 1023 1024 5000 20000 32760; do
       set_user_path "$before"
     fi
     env_bytes "$work/env-before.reg"
-    status=0
-    run_setup "$setup" /S /CurrentUser /AddToPath || status=$?
+    run_setup "$setup" /S /CurrentUser /AddToPath
+    status=$ran
     if [ $length = 32760 ]; then
-      [ $status = 3 ] || fail "PATH of $length: the setup ended with status $status, not 3"
+      [ $status = "$PATH_UNCHANGED" ] || fail "PATH of $length: the setup ended with status $status, not $PATH_UNCHANGED"
       env_bytes "$work/env-during.reg"
       cmp -s "$work/env-before.reg" "$work/env-during.reg" || fail "PATH of $length: changed by the setup"
       [ -z "$(field HKCU PathEntry)" ] || fail "PATH of $length: the entry records a PATH change"
@@ -237,13 +253,13 @@ for length in none 1000 1023 1024 5000 20000 32760; do
     cmp -s "$work/env-before.reg" "$work/env-after.reg" || fail "PATH of $length ($trail ;): not restored byte for byte"
   done
 done
-echo "PATH: none, and 1000, 1023, 1024, 5000 and 20000 characters with and without a final ';', gained the folder whole and were restored byte for byte; 32760 characters: left as it was (status 3)"
+echo "PATH: none, and 1000, 1023, 1024, 5000 and 20000 characters with and without a final ';', gained the folder whole and were restored byte for byte; 32760 characters: left as it was (status $PATH_UNCHANGED)"
 
 # The next version of the same programs, for upgrades.
 next=${version%.*}.$((${version##*.} + 1))
 (cd "$package" && bash build-setup.sh "$next" "$work/next-setup.exe" "$stage") >/dev/null
 
-# Programs left running: an upgrade or an uninstall changes nothing (status 4).
+# Programs left running: an upgrade or an uninstall changes nothing (IN_USE).
 new_prefix in-use
 expect_status 0 "in use: the first install" run_setup "$setup" /S /CurrentUser
 dir=$(winepath -u "$user_folder")
@@ -253,8 +269,8 @@ app=$!
 pids+=($app)
 wid=$(wait_window "$product LCG")
 [ -n "$wid" ] || fail "in use: the window did not show"
-expect_status 4 "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
-expect_status 4 "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
+expect_status "$IN_USE" "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
+expect_status "$IN_USE" "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ "$(entries HKCU)" = 1 ] || fail "in use: the entry changed"
 ls -l --time-style=+%s "$dir" >"$work/files-after"
 diff "$work/files-before" "$work/files-after" || fail "in use: the installed files changed"
@@ -266,7 +282,7 @@ win "$user_folder\\lcg_random.exe" --count 100000000 >"$work/pipe" &
 cli_pid=$!
 pids+=($cli_pid)
 sleep 3
-expect_status 4 "in use: the upgrade with lcg_random running" run_setup "$work/next-setup.exe" /S
+expect_status "$IN_USE" "in use: the upgrade with lcg_random running" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$version" ] || fail "in use: upgraded under a running lcg_random"
 kill $cli_pid 2>/dev/null || true
 wineserver -k 2>/dev/null || true
@@ -275,14 +291,14 @@ wineserver -w
 wineserver -p
 expect_status 0 "in use: the upgrade once closed" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "in use: not upgraded once closed"
-echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status 4); once closed, the upgrade went through"
+echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status $IN_USE); once closed, the upgrade went through"
 
 # The folder: never one holding another program's files, never another
 # folder for an upgrade; an all-users folder outside Program Files.
 new_prefix folder
 mkdir -p "$WINEPREFIX/drive_c/Shared"
 echo "another program's uninstaller" >"$WINEPREFIX/drive_c/Shared/uninstall.exe"
-expect_status 5 "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
+expect_status "$REFUSED_FOLDER" "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
 [ "$(cat "$WINEPREFIX/drive_c/Shared/uninstall.exe")" = "another program's uninstaller" ] || fail "the other program's file changed"
 [ "$(entries HKCU)" = 0 ] || fail "installed into a folder of another program"
 # A copy without an entry (an install that stopped, or the portable zip's
@@ -293,24 +309,24 @@ echo "the user's note" >"$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt"
 expect_status 0 "/D= with a space, over a copy without an entry" run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG Random'
 check_install HKCU 'C:\Tools\LCG Random'
 [ "$(cat "$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt")" = "the user's note" ] || fail "the user's file in the folder changed"
-expect_status 5 "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
+expect_status "$REFUSED_FOLDER" "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ ! -e "$WINEPREFIX/drive_c/Other" ] || fail "upgraded into another folder"
 expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU InstallLocation)" = 'C:\Tools\LCG Random' ] || fail "the upgrade moved to $(field HKCU InstallLocation)"
 new_prefix folder-all-users
 expect_status 0 "all users outside Program Files" run_setup "$setup" /S /AllUsers /AddToPath '/D=C:\Apps\LCG Random'
 check_install HKLM 'C:\Apps\LCG Random'
-echo "folder: another program's refused (status 5, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status 5 for another); all users at C:\\Apps\\LCG Random installed with the rights set"
+echo "folder: another program's refused (status $REFUSED_FOLDER, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status $REFUSED_FOLDER for another); all users at C:\\Apps\\LCG Random installed with the rights set"
 
-# Windows 8.1: refused by the setup (status 7) and by the MSI.
+# Windows 8.1: refused by the setup (OLD_WINDOWS) and by the MSI.
 new_prefix win81
 win winecfg /v win81
-expect_status 7 "Windows 8.1" run_setup "$setup" /S /CurrentUser
+expect_status "$OLD_WINDOWS" "Windows 8.1" run_setup "$setup" /S /CurrentUser
 [ "$(entries HKCU)" = 0 ] || fail "installed on Windows 8.1"
 status=0
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
 [ $status -ne 0 ] && [ ! -e "$WINEPREFIX/drive_c/Program Files/LCG Random" ] || fail "the MSI installed on Windows 8.1"
-echo "Windows 8.1: the setup refused (status 7), the MSI refused (status $status)"
+echo "Windows 8.1: the setup refused (status $OLD_WINDOWS), the MSI refused (status $status)"
 
 # Upgrade and downgrade.
 new_prefix upgrade
@@ -318,9 +334,9 @@ expect_status 0 "upgrade: first install" run_setup "$setup" /S /CurrentUser /Add
 expect_status 0 "upgrade: the next version's setup" run_setup "$work/next-setup.exe" /S
 [ "$(entries HKCU)" = 1 ] && [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "upgrade: entries $(entries HKCU), version $(field HKCU DisplayVersion)"
 [ "$(count_in "$(path_of HKCU)" "$user_folder")" = 1 ] || fail "upgrade: PATH is '$(path_of HKCU)'"
-expect_status 2 "downgrade" run_setup "$setup" /S
+expect_status "$REFUSED_COPY" "downgrade" run_setup "$setup" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "downgrade: version now $(field HKCU DisplayVersion)"
-echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status 2)"
+echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status $REFUSED_COPY)"
 
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first
@@ -333,14 +349,14 @@ if [ $status -ne 0 ]; then
   tail -n 10 "$work/wine.log"
   fail "MSI install: msiexec ended with status $status"
 fi
-expect_status 2 "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
+expect_status "$REFUSED_COPY" "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
 [ "$(entries HKCU)" = 0 ] || fail "the setup installed beside the MSI's copy"
 new_prefix setup-first
 expect_status 0 "setup install" run_setup "$setup" /S /CurrentUser
 status=0
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
 [ $status -ne 0 ] || fail "the MSI installed beside the setup's copy"
-echo "the setup refuses to install beside the MSI's copy (status 2), and the MSI beside the setup's"
+echo "the setup refuses to install beside the MSI's copy (status $REFUSED_COPY), and the MSI beside the setup's"
 
 # The wizard as a user clicks through it: every page in Chinese, Next by
 # Return; the finish page's box that starts the window is left ticked.
