@@ -94,11 +94,13 @@ void HistogramChart::_paint(QPainter& p) const {
   const QColor ink(40, 40, 40);
 
   // Title and legend.
+  const QString widths = _d.narrowest == _d.widest ? QString::number(_d.widest)
+                                                     : QStringLiteral("%1 或 %2").arg(_d.narrowest).arg(_d.widest);
   const QString title = QStringLiteral("%1 个数在 [%2, %3] 中的分布 · %4 组，每组 %5 个整数")
                             .arg(_d.values)
                             .arg(number(_d.lo), number(_d.hi))
                             .arg(_d.bins.size())
-                            .arg(_d.width);
+                            .arg(widths);
   p.setPen(ink);
   p.drawText(QPointF(GAP, GAP + fm.ascent()), title);
   const double legend_y = GAP + fm.lineSpacing() + GAP / 2.0;

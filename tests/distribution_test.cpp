@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,8 +52,10 @@ std::vector<std::int64_t> draw(std::int64_t count, std::int64_t lo, std::int64_t
 }
 
 // Checks d against a computation of its own from the values: the bins cover
-// [lo, hi] in order, one width but the last, within the limits; each count
-// by scanning the values; the expected counts, the statistic and the p-value.
+// [lo, hi] in order, their widths one integer apart at most, within the
+// limits, every bin expecting MIN_EXPECTED values when there are two or more;
+// each count by scanning the values; the expected counts, the statistic and
+// the p-value.
 void expect_matches(const Distribution &d, const std::vector<std::int64_t> &values, std::int64_t lo, std::int64_t hi,
                     bool repeats) {
   const std::int64_t integers = hi - lo + 1;
@@ -67,22 +71,20 @@ void expect_matches(const Distribution &d, const std::vector<std::int64_t> &valu
       EXPECT_EQ(b.first, d.bins[i - 1].last + 1);
     }
     const std::int64_t size = b.last - b.first + 1;
-    if (i + 1 < d.bins.size()) {
-      EXPECT_EQ(size, d.width);
-    }
-    EXPECT_LE(size, d.width);
+    EXPECT_TRUE(size == d.narrowest || size == d.widest) << "bin " << i << " of " << size;
     std::int64_t count = 0;
     for (const std::int64_t v : values) count += v >= b.first && v <= b.last;
     EXPECT_EQ(b.count, count) << "bin " << i;
     const double expected = static_cast<double>(n) * static_cast<double>(size) / static_cast<double>(integers);
     EXPECT_DOUBLE_EQ(b.expected, expected);
-    if (d.bins.size() > 1 && i + 1 < d.bins.size()) {
-      EXPECT_GE(expected, lcg_app::MIN_EXPECTED);
+    if (d.bins.size() > 1) {
+      EXPECT_GE(expected, lcg_app::MIN_EXPECTED) << "bin " << i;
     }
     chi += (static_cast<double>(count) - expected) * (static_cast<double>(count) - expected) / expected;
   }
   if (!repeats && n < integers) chi *= static_cast<double>(integers - 1) / static_cast<double>(integers - n);
   EXPECT_NEAR(d.chi_square, chi, 1e-9 * std::max(1.0, chi));
+  EXPECT_LE(d.widest - d.narrowest, 1);
   EXPECT_EQ(d.degrees, static_cast<int>(d.bins.size()) - 1);
   if (d.degrees > 0 && (repeats || n < integers)) {
     ASSERT_TRUE(d.p_value.has_value());
@@ -106,6 +108,8 @@ TEST(distribution_test, bins_and_test_against_own_computation) {
       {100000, 1, 99999999, false, 50},
       {600, 1, 1000, false, 50},  // distinct values, most of the range
       {20, 1, 20, false, 4},      // every integer once
+      {250, 1, 2451, true, 49},   // 50 bins of 49 or 50 integers would expect 4.998 in some
+      {250, 1, 2451, false, 49},
   };
   for (const auto &r : runs) {
     SCOPED_TRACE(std::to_string(r.count) + " of [" + std::to_string(r.lo) + ", " + std::to_string(r.hi) + "]" +
@@ -136,6 +140,53 @@ TEST(distribution_test, p_values_of_uniform_runs_spread_and_a_skewed_run_fails) 
   ASSERT_TRUE(d.p_value.has_value());
   EXPECT_LT(*d.p_value, 1e-10);
   EXPECT_NE(lcg_app::distribution_summary(d).find("p 值 < 0.0001"), std::string::npos);
+}
+
+// Uniform runs of ranges that do not split evenly into bins: p < 0.01 and
+// p < 0.001 come at their nominal rates, within four standard deviations of
+// the binomial count (bins of unequal expectations, say a last bin of one
+// integer, inflate the small p-values several times). The values come from
+// the standard library's Mersenne Twister, so that only the binning and the
+// test are on trial.
+TEST(distribution_test, small_p_values_come_at_their_nominal_rates) {
+  const struct {
+    std::int64_t count, lo, hi;
+    bool repeats;
+  } ranges[] = {{250, 1, 2451, true}, {250, 1, 2451, false}, {1000, 1, 99999999, true}, {60, -7, 1003, true}};
+  constexpr int RUNS = 10000;
+  std::mt19937_64 random(20261218);
+  for (const auto &r : ranges) {
+    std::uniform_int_distribution<std::int64_t> uniform(r.lo, r.hi);
+    int below_1_percent = 0, below_1_permille = 0;
+    std::vector<std::int64_t> values;
+    std::vector<bool> seen;
+    for (int run = 0; run < RUNS; ++run) {
+      values.clear();
+      if (!r.repeats) seen.assign(static_cast<std::size_t>(r.hi - r.lo + 1), false);
+      while (static_cast<std::int64_t>(values.size()) < r.count) {
+        const std::int64_t v = uniform(random);
+        if (r.repeats) {
+          values.push_back(v);
+        } else if (!seen[static_cast<std::size_t>(v - r.lo)]) {
+          seen[static_cast<std::size_t>(v - r.lo)] = true;
+          values.push_back(v);
+        }
+      }
+      const double p = *lcg_app::distribution(values, r.lo, r.hi, r.repeats).p_value;
+      below_1_percent += p < 0.01;
+      below_1_permille += p < 0.001;
+    }
+    const std::string name = std::to_string(r.count) + " of [" + std::to_string(r.lo) + ", " + std::to_string(r.hi) +
+                             "]" + (r.repeats ? " with repeats" : " distinct");
+    std::printf("%s: p < 0.01 in %d, p < 0.001 in %d of %d runs (nominal %d, %d)\n", name.c_str(), below_1_percent,
+                below_1_permille, RUNS, RUNS / 100, RUNS / 1000);
+    const auto within = [](int seen_count, double rate) {
+      const double mean = RUNS * rate, sd = std::sqrt(RUNS * rate * (1 - rate));
+      return std::abs(seen_count - mean) <= 4 * sd;
+    };
+    EXPECT_TRUE(within(below_1_percent, 0.01)) << name << ": " << below_1_percent;
+    EXPECT_TRUE(within(below_1_permille, 0.001)) << name << ": " << below_1_permille;
+  }
 }
 
 TEST(distribution_test, summary_in_chinese) {

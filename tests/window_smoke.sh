@@ -2,14 +2,17 @@
 # Starts the real window under Xvfb, presses 生成, opens Qt's own save dialog
 # (Ctrl+S) and closes it, checks that the dialog recorded nothing in the
 # user's settings (the home folder here is one of the test's own), then closes
-# the window.
+# the window. The window runs with a session bus of its own, as on a desktop:
+# with none, libdbus would start one itself (dbus-launch, where dbus-x11 is
+# installed) and write its address into the home folder.
 set -eu
 app=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+mkdir -p "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   work=$2
   . "$3"
   # A window manager, so that windows take the keyboard as on a desktop.

@@ -14,17 +14,24 @@ Distribution distribution(const std::vector<std::int64_t> &values, std::int64_t 
   const auto n = static_cast<std::int64_t>(values.size());
   d.values = n;
   const std::int64_t integers = hi - lo + 1;
-  const std::int64_t wanted = std::min({MAX_BINS, integers, std::max<std::int64_t>(1, n / MIN_EXPECTED)});
-  d.width = (integers + wanted - 1) / wanted;
-  const std::int64_t bins = (integers + d.width - 1) / d.width;
+  // As many bins as the limits allow, then fewer until the narrowest one
+  // expects MIN_EXPECTED values: n * floor(I / b) / I >= MIN_EXPECTED.
+  std::int64_t bins = std::min({MAX_BINS, integers, std::max<std::int64_t>(1, n / MIN_EXPECTED)});
+  while (bins > 1 && n * (integers / bins) < MIN_EXPECTED * integers) --bins;
+  d.narrowest = integers / bins;
+  d.widest = d.narrowest + (integers % bins != 0 ? 1 : 0);
+  // Bin i's integers: from lo + floor(i * I / b) up to the next bin's first.
+  const auto edge = [&](std::int64_t i) { return lo + i * integers / bins; };
   d.bins.resize(static_cast<std::size_t>(bins));
   for (std::int64_t i = 0; i < bins; ++i) {
     Bin &b = d.bins[static_cast<std::size_t>(i)];
-    b.first = lo + i * d.width;
-    b.last = std::min(hi, b.first + d.width - 1);
+    b.first = edge(i);
+    b.last = edge(i + 1) - 1;
     b.expected = static_cast<double>(n) * static_cast<double>(b.last - b.first + 1) / static_cast<double>(integers);
   }
-  for (const std::int64_t v : values) ++d.bins[static_cast<std::size_t>((v - lo) / d.width)].count;
+  // x = v - lo lies in bin i when floor(i * I / b) <= x, that is when
+  // i <= floor(((x + 1) * b - 1) / I); the largest such i.
+  for (const std::int64_t v : values) ++d.bins[static_cast<std::size_t>(((v - lo + 1) * bins - 1) / integers)].count;
 
   double chi = 0;
   for (const Bin &b : d.bins) {

@@ -1,4 +1,4 @@
-// How a run's values spread over their range: a histogram of equal-width
+// How a run's values spread over their range: a histogram of near-equal
 // bins and Pearson's χ² goodness-of-fit test against the uniform
 // distribution that the generator is meant to follow. No widgets involved.
 #pragma once
@@ -27,9 +27,11 @@ struct Distribution {
   std::int64_t hi = 0;
   std::int64_t values = 0;  // how many values were binned
   bool repeats = true;      // drawn with repeats (else: distinct values)
-  // Every bin holds width integers but the last, which holds what remains of
-  // the range (its expected count is smaller by as much).
-  std::int64_t width = 1;
+  // Bin i holds the integers from lo + floor(i * I / bins) up to the next
+  // bin's first (I the range's integers): narrowest or narrowest + 1 of them,
+  // so no bin expects much less than the others.
+  std::int64_t narrowest = 1;
+  std::int64_t widest = 1;
   std::vector<Bin> bins;
   // Pearson's statistic; for distinct values (whose bin counts are
   // hypergeometric, less spread than a free draw's) multiplied by
@@ -43,8 +45,9 @@ struct Distribution {
 };
 
 // Bins values drawn from [lo, hi] (each of them within it) and tests them.
-// The bins: at most MAX_BINS, at most one per integer, and few enough that a
-// full bin expects MIN_EXPECTED values; all of equal width but the last.
+// The bins: at most MAX_BINS, at most one per integer, and few enough that
+// every bin expects at least MIN_EXPECTED values (one bin when even two
+// cannot); their widths differ by at most one integer.
 Distribution distribution(const std::vector<std::int64_t> &values, std::int64_t lo, std::int64_t hi, bool repeats);
 
 // The test's result in Chinese, for the distribution dialog: the statistic,
