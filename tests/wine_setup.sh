@@ -11,12 +11,12 @@
 # uninstall leaving the prefix's files and PATH as before. Then the wizard,
 # page by page, on a display. Every exit status is the one that the setup
 # documents.
-#   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM
+#   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM SETUP_RIGHTS_EXE
 # DIST_DIR is where scripts/pack-windows left the setup, the MSI and
 # package/. With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a
 # picture of the wizard's components page is kept.
 set -euo pipefail
-dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
+dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3") rights=$(realpath "$4")
 setup=$dist/lcg-random-$version-setup-x64.exe
 msi=$dist/lcg-random-$version-x64.msi
 package=$dist/package
@@ -292,6 +292,18 @@ wineserver -p
 expect_status 0 "in use: the upgrade once closed" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "in use: not upgraded once closed"
 echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status $IN_USE); once closed, the upgrade went through"
+# A denied access is no running program: with a folder in lcg_random.exe's
+# place (opening it to write is denied), nobody is asked to close a program;
+# the install stops on that file with NSIS's own 2 and leaves a registered
+# copy, which the next run mends.
+rm "$dir/lcg_random.exe"
+mkdir "$dir/lcg_random.exe"
+expect_status 2 "in use: a folder in lcg_random.exe's place" run_setup "$work/next-setup.exe" /S
+[ "$(entries HKCU)" = 1 ] || fail "in use: no entry left after the half-way stop"
+rmdir "$dir/lcg_random.exe"
+expect_status 0 "in use: the run after the half-way stop" run_setup "$work/next-setup.exe" /S
+cmp -s "$dir/lcg_random.exe" "$stage/lcg_random.exe" || fail "in use: the next run did not mend lcg_random.exe"
+echo "a denied access (a folder in a program's place) is not taken for a running program: NSIS's own 2, and the next run mended the copy"
 
 # The folder: never one holding another program's files, never another
 # folder for an upgrade; an all-users folder outside Program Files.
@@ -313,10 +325,98 @@ expect_status "$REFUSED_FOLDER" "an upgrade into another folder" run_setup "$wor
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ ! -e "$WINEPREFIX/drive_c/Other" ] || fail "upgraded into another folder"
 expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU InstallLocation)" = 'C:\Tools\LCG Random' ] || fail "the upgrade moved to $(field HKCU InstallLocation)"
+echo "folder: another program's refused (status $REFUSED_FOLDER, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status $REFUSED_FOLDER for another)"
+
+# All users: never a folder holding files that are someone's own (the zip's
+# copy as a user unpacked it), never through a link, and Program Files
+# known by its canonical path, not by a prefix of the name.
 new_prefix folder-all-users
+mkdir -p "$WINEPREFIX/drive_c/LCG"
+cp "$stage"/* "$WINEPREFIX/drive_c/LCG/"
+expect_status "$REFUSED_FOLDER" "all users over the zip's copy" run_setup "$setup" /S /AllUsers '/D=C:\LCG'
+[ "$(entries HKLM)" = 0 ] || fail "all users: installed over the zip's copy"
+for f in "$stage"/*; do
+  cmp -s "$f" "$WINEPREFIX/drive_c/LCG/${f##*/}" || fail "all users: the zip's ${f##*/} changed"
+done
+# A link on the way (a junction on Windows; here a Unix link, which Wine
+# resolves as Windows does a junction).
+mkdir -p "$WINEPREFIX/drive_c/users/Public/Target" "$WINEPREFIX/drive_c/Apps"
+ln -s "$WINEPREFIX/drive_c/users/Public/Target" "$WINEPREFIX/drive_c/Apps/Link"
+expect_status "$RIGHTS_FAILED" "all users through a link" run_setup "$setup" /S /AllUsers '/D=C:\Apps\Link\LCG Random'
+[ -z "$(ls -A "$WINEPREFIX/drive_c/users/Public/Target")" ] && [ "$(entries HKLM)" = 0 ] || fail "all users: installed through a link"
 expect_status 0 "all users outside Program Files" run_setup "$setup" /S /AllUsers /AddToPath '/D=C:\Apps\LCG Random'
 check_install HKLM 'C:\Apps\LCG Random'
-echo "folder: another program's refused (status $REFUSED_FOLDER, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status $REFUSED_FOLDER for another); all users at C:\\Apps\\LCG Random installed with the rights set"
+# The uninstaller in the other mode refuses and removes nothing; without a
+# mode it takes the entry's.
+expect_status "$WRONG_MODE" "the all-users uninstaller with /CurrentUser" uninstall 'C:\Apps\LCG Random' /S /CurrentUser
+check_install HKLM 'C:\Apps\LCG Random'
+machine_path=$(path_of HKLM)
+expect_status 0 "the all-users uninstaller without a mode" uninstall 'C:\Apps\LCG Random' /S
+[ "$(entries HKLM)" = 0 ] && [ "$(count_in "$(path_of HKLM)" 'C:\Apps\LCG Random')" = 0 ] ||
+  fail "all users: the uninstall without a mode left the entry or the PATH entry ($machine_path)"
+# The rights that the plug-in gives an all-users folder, seen as it sets
+# them (Wine keeps no file ACLs: it maps a DACL to Unix mode bits and reads
+# back its own; setup_rights watches the plug-in's calls instead): a folder
+# holding a user's files, one in a folder of its own, and a folder named
+# through Program Files but outside it.
+tree=$WINEPREFIX/drive_c/Apps/Tree
+mkdir -p "$tree/sub"
+cp "$stage/lcg_app.exe" "$tree/"
+echo "a user's note" >"$tree/sub/notes.txt"
+win "$rights" own 'C:\Apps\Tree\lcg_app.exe' >>"$work/wine.log"
+plugin=$(winepath -w "$package/plugins/lcgsetup.dll")
+for folder in 'C:\Apps\Tree' 'C:\Program Files\..\users\Public\LCG Random'; do
+  out=$(win "$rights" secure "$plugin" "$folder" 'C:\Program Files' | tr -d '\r') || { echo "$out"; fail "rights: $folder"; }
+  grep -q '^secured .*notes.txt$' <<<"$out" || [ "$folder" != 'C:\Apps\Tree' ] || fail "rights: the user's note was not seen: $out"
+done
+echo "all users: the zip's copy refused (status $REFUSED_FOLDER, its files kept), a link on the way refused (status $RIGHTS_FAILED, nothing written); C:\\Apps\\LCG Random installed; its uninstaller refused /CurrentUser (status $WRONG_MODE, nothing removed) and without a mode removed the all-users copy with its entry and PATH entry; the plug-in gave every file and folder of a tree holding a user's files, and of C:\\Program Files\\..\\users\\Public\\LCG Random, the all-users owner and DACL"
+
+# The wizard's all-users choice from a per-user start runs the setup again
+# elevated: the first process waits for it and ends with its status, and the
+# mode switches it was started with are not passed on. Wine's IsUserAnAdmin
+# always says yes, so the wizard never takes that way here: a setup built on
+# the same elevate.nsh stands in (Wine starts a "runas" program without a
+# prompt). Its elevated copy ends with 42 when given /AllUsers and the other
+# options but no /CurrentUser.
+cat >"$work/elevate.nsi" <<'NSI'
+Unicode true
+RequestExecutionLevel user
+OutFile "${OUTFILE}"
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WordFunc.nsh
+!include "${PACKAGE}/elevate.nsh"
+!insertmacro RUN_ELEVATED ""
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/Elevated" $1
+  ${IfNot} ${Errors}
+    StrCpy $2 42
+    ${GetOptions} $0 "/CurrentUser" $1
+    ${IfNot} ${Errors}
+      StrCpy $2 43
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/AllUsers" $1
+    ${IfThen} ${Errors} ${|} StrCpy $2 44 ${|}
+    SetErrorLevel $2
+    Quit
+  ${EndIf}
+  !insertmacro ALL_USERS_OPTIONS $1 "$0 /Elevated"
+  Push $1
+  Call RunElevated
+  Pop $0
+  ${IfThen} $0 == "" ${|} StrCpy $0 99 ${|}
+  SetErrorLevel $0
+  Quit
+FunctionEnd
+Section
+SectionEnd
+NSI
+makensis -V2 "-XTarget amd64-unicode" -DOUTFILE="$work/elevate.exe" -DPACKAGE="$package" "$work/elevate.nsi" >/dev/null
+expect_status 42 "the setup started again elevated" run_setup "$work/elevate.exe" /CurrentUser /AddToPath
+echo "elevation: the first process waited for the elevated one and ended with its status (42), which had /AllUsers and not /CurrentUser"
 
 # Windows 8.1: refused by the setup (OLD_WINDOWS) and by the MSI.
 new_prefix win81
@@ -337,6 +437,14 @@ expect_status 0 "upgrade: the next version's setup" run_setup "$work/next-setup.
 expect_status "$REFUSED_COPY" "downgrade" run_setup "$setup" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "downgrade: version now $(field HKCU DisplayVersion)"
 echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status $REFUSED_COPY)"
+# The PATH record as a user may rewrite it (the per-user entry is the
+# user's): a PathCreated that is no DWORD of 1 deletes nothing, a
+# PathAppended that is no string is not used; PATH still loses its entry.
+win reg add "HKCU\\$uninstall_key" /v PathCreated /t REG_SZ /d 10000000 /f >/dev/null
+win reg add "HKCU\\$uninstall_key" /v PathAppended /t REG_DWORD /d 7 /f >/dev/null
+expect_status 0 "uninstall with a rewritten PATH record" uninstall "$user_folder" /S
+[ "$(count_in "$(path_of HKCU)" "$user_folder")" = 0 ] || fail "rewritten record: PATH is '$(path_of HKCU)'"
+echo "a rewritten PATH record (PathCreated REG_SZ 10000000, PathAppended a DWORD): the uninstall took the PATH entry out, nothing else"
 
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first

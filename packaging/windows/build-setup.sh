@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the setup program with makensis from the files in this folder:
-# lcg-random.nsi, product.env, exit-statuses.txt, lcg-random.ico,
+# lcg-random.nsi, elevate.nsh, product.env, exit-statuses.txt, lcg-random.ico,
 # plugins/lcgsetup.dll and the staged programs and texts in
 # lcg-random-VERSION/ (or STAGE); run in that folder (with on-error.sh).
 #   build-setup.sh VERSION OUTPUT.exe [STAGE]

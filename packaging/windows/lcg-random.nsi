@@ -15,7 +15,7 @@
 ; /AddToPath, /DesktopShortcut, /D=FOLDER (last, unquoted).
 ;
 ; Exit statuses: STATUS_FILE (exit-statuses.txt) is their one table, for the
-; setup, the uninstaller, the tests and the documentation; each is ${ST_NAME}
+; setup, the uninstaller, the tests and the documentation; each is ST_<name>
 ; here. NSIS's own 1 (cancelled) and 2 (stopped half-way) mean only that.
 
 Unicode true
@@ -117,42 +117,7 @@ Page custom ModePage ModePageLeave
   Pop ${OUT}
 !macroend
 
-; RunElevated PARAMETERS: this program again with PARAMETERS, elevated (the
-; "runas" verb: Windows asks for consent), and waits for its end, with the
-; wizard hidden meanwhile. Pushes its exit status, or "" when Windows did not
-; start it (consent refused). A caller that ended at once would tell a script
-; "installed" before anything was.
-!macro RUN_ELEVATED UN
-Function ${UN}RunElevated
-  Exch $R0
-  Push $R1
-  Push $R2
-  Push $R3
-  StrCpy $R3 ""
-  ; SHELLEXECUTEINFOW (64-bit, 112 bytes): SEE_MASK_NOCLOSEPROCESS |
-  ; SEE_MASK_NOASYNC, so that hProcess (its last field) is filled in.
-  System::Call '*(i 112, i 0x140, p $HWNDPARENT, w "runas", w "$EXEPATH", w R0, p 0, i 1, i 0, p 0, p 0, p 0, p 0, i 0, i 0, p 0, p 0) p .R1'
-  HideWindow
-  System::Call 'shell32::ShellExecuteExW(p R1) i .R2'
-  ${If} $R2 != 0
-    System::Call '*$R1(i, i, p, p, p, p, p, i, i, p, p, p, p, i, i, p, p .R2)'
-    ${If} $R2 != 0
-      System::Call 'kernel32::WaitForSingleObject(p R2, i -1)'
-      System::Call 'kernel32::GetExitCodeProcess(p R2, *i .R3)'
-      System::Call 'kernel32::CloseHandle(p R2)'
-    ${EndIf}
-  ${EndIf}
-  System::Free $R1
-  ${If} $R3 == ""
-    BringToFront
-  ${EndIf}
-  StrCpy $R0 $R3
-  Pop $R3
-  Pop $R2
-  Pop $R1
-  Exch $R0
-FunctionEnd
-!macroend
+!include "${__FILEDIR__}/elevate.nsh"
 !insertmacro RUN_ELEVATED ""
 !insertmacro RUN_ELEVATED "un."
 
@@ -508,9 +473,8 @@ Function ModePageLeave
     ${If} $1 == 0
       ; The elevated setup goes on from here, in all-users mode whatever this
       ; one was started with; this one ends with its status.
-      ${WordReplace} $Options "/CurrentUser" "" "+" $1
-      ${WordReplace} $1 "/AllUsers" "" "+" $1
-      Push "/AllUsers $1"
+      !insertmacro ALL_USERS_OPTIONS $1 $Options
+      Push $1
       Call RunElevated
       Pop $1
       ${If} $1 == ""

@@ -17,9 +17,10 @@
  *       Undoes path_add by the record under KEY: a value that still ends with
  *       PathAppended loses exactly that text, so it is again what it was
  *       before; otherwise the entries naming PathEntry are taken out with one
- *       separator each. An emptied value that path_add created is deleted.
- *       Pushes removed, deleted, absent (no record, or nothing to take out)
- *       or error (also for a record that this setup would not have written).
+ *       separator each (so too when PathAppended is not a text of ours). An
+ *       emptied value that path_add created (PathCreated a DWORD of 1) is
+ *       deleted. Pushes removed, deleted, absent (no record, or nothing to
+ *       take out) or error (also for a PathEntry that is not a text of ours).
  *   lcgsetup::in_use FILE
  *       Pushes 1 when FILE exists and cannot be opened for writing because a
  *       process holds it (a sharing or lock violation: a running program's
@@ -243,9 +244,12 @@ PLUGIN(path_remove) {
     int has_folder = read_text(record_key, L"PathEntry", SETUP_MAX_VALUE, 0, &folder, &folder_length, &type);
     int has_appended = read_text(record_key, L"PathAppended", SETUP_MAX_VALUE, 0, &appended, &appended_length, &type);
     int created = read_created(record_key);
+    /* A PathAppended that is no text of ours is not used: the entries
+     * naming the folder are taken out instead. */
+    if (has_appended < 0) appended_length = 0;
     if (has_folder == 0) {
       outcome = L"absent";
-    } else if (has_folder > 0 && folder_length > 0 && has_appended >= 0 && (key = open_env(root)) != NULL) {
+    } else if (has_folder > 0 && folder_length > 0 && (key = open_env(root)) != NULL) {
       int found = read_text(key, L"Path", SETUP_MAX_VALUE, 0, &value, &length, &type);
       if (found == 0) {
         outcome = L"absent";
