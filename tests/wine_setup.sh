@@ -151,6 +151,13 @@ check_install() {
     cmp -s "$dir/$f" "$stage/$f" || fail "$root: installed $f differs or is missing"
   done
   [ -f "$dir/uninstall.exe" ] || fail "$root: no uninstall.exe"
+  # A signed release (LCG_SIGN_VERIFY_CA: the certificate to trust, as CI
+  # gives it): the programs and the uninstaller carry signatures that verify.
+  if [ -n "${LCG_SIGN_VERIFY_CA:-}" ]; then
+    for f in lcg_app.exe lcg_random.exe uninstall.exe; do
+      osslsigncode verify -CAfile "$LCG_SIGN_VERIFY_CA" -in "$dir/$f" >/dev/null 2>&1 || fail "$root: $f is not signed"
+    done
+  fi
   grep -aq 'requestedExecutionLevel level="asInvoker"' "$dir/uninstall.exe" || fail "$root: the uninstaller's manifest does not say asInvoker"
   [ -f "$(start_menu "$root")/$product.lnk" ] || fail "$root: no $product.lnk in $(start_menu "$root")"
   [ "$(entries "$root")" = 1 ] || fail "$root: $(entries "$root") Apps and Features entries"

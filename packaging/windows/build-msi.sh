@@ -12,9 +12,11 @@
 # faketime; the cabinet takes the files' times, in UTC).
 #   build-msi.sh VERSION OUTPUT.msi   (run in a folder holding lcg-random.wxs,
 #                                      the programs, the texts, the icon,
-#                                      product.env, product.sh, on-error.sh)
+#                                      product.env, product.sh, on-error.sh,
+#                                      sign-windows.sh)
 . "$PWD/on-error.sh"
 . "$PWD/product.sh"
+. "$PWD/sign-windows.sh"
 version=$1 out=$2
 product() { product_field "$1" product.env; }
 name=$(product PRODUCT_NAME)
@@ -82,3 +84,5 @@ check Shortcut WindowShortcut Name "LCGRAN~1|$name"
 check LaunchCondition "$setup_condition" Description "$setup_text"
 check LaunchCondition "$downgrade_condition" Description "$downgrade_text"
 check LaunchCondition "$windows_condition" Description "$windows_text"
+# Signed last, when a certificate is given: nothing may change it after.
+if windows_signing; then sign_file "$out" stamp; fi

@@ -51,6 +51,12 @@ AllowSkipFiles off
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; With SIGN (the signing command, when a certificate is given): the
+; uninstaller is signed before it is packed into the setup, then the setup.
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1"'
+  !finalize '${SIGN} "%1" stamp'
+!endif
 BrandingText "${PRODUCT} ${VERSION}"
 ; The folder's name is appended to a folder chosen with 浏览…, so that the
 ; files never spill into a folder of other programs.
