@@ -25,7 +25,8 @@ long=$(sed 's/^HKLM/HKEY_LOCAL_MACHINE/; s/^HKCU/HKEY_CURRENT_USER/' <<<"$3")
 grep -qixF -- "$long" "$WORK/keys" || exit 1
 case $2 in
   query)
-    printf '\r\n%s\r\n    Value    REG_SZ    text\r\n\r\n' "$long"
+    # (Like Wine, a key without values is not named by its listing.)
+    grep -qixF -- "$long" "$WORK/values" && printf '\r\n%s\r\n    Value    REG_SZ    text\r\n\r\n' "$long"
     grep -iF -- "$long\\" "$WORK/keys" | grep -v -F -- "$long\\*\\" | sed 's/$/\r/' || true ;;
   export)
     [ "${EXPORT:-}" != broken ] || exit 1
@@ -37,6 +38,7 @@ printf '#!/bin/sh\n[ "$1" = -w ] && echo "$2"\n' >"$work/bin/winepath"
 chmod +x "$work/bin/wine" "$work/bin/winepath"
 export PATH=$work/bin:$PATH WORK=$work WINE_LOG=$work/wine.log
 printf '%s\n' 'HKEY_LOCAL_MACHINE\Software' 'HKEY_LOCAL_MACHINE\Software\Present' >"$work/keys"
+printf '%s\n' 'HKEY_LOCAL_MACHINE\Software\Present' >"$work/values"
 . "$here/wine_prefix.sh"
 
 # expect WANT_STATUS WANT_TEXT KEY [query] (with the stand-in's settings in

@@ -111,9 +111,10 @@ reg_import() {
 # when KEY is there; returns 1, printing nothing, when it is not; 2 when Wine
 # could not tell. A Wine client can fail to start on a loaded machine, printing
 # nothing: a read is tried three times, each failure said, and KEY counts as
-# absent only when its parent key was read and does not list it.
+# absent only when its parent key was read (its listing names it or a
+# subkey of it) and does not list it.
 reg_read() {
-  local prefix=$1 key=$2 how=${3:-export} try status out listing file log
+  local prefix=$1 key=$2 how=${3:-export} try status out listing parent file log
   log=$(WINEPREFIX=$prefix wine_log)
   file=$prefix/drive_c/windows/temp/lcg-read-$BASHPID.reg
   for try in 1 2 3; do
@@ -138,7 +139,10 @@ reg_read() {
     status=0
     listing=$(WINEPREFIX=$prefix wine reg query "${key%\\*}" </dev/null 2>>"$log") || status=$?
     listing=$(tr -d '\r' <<<"$listing")
-    if [ $status -eq 0 ] && grep -qixF -- "$(reg_long_name "${key%\\*}")" <<<"$listing" &&
+    # (The listing names the parent itself only when it has values; its
+    # subkeys always, each by its full name.)
+    parent=$(reg_long_name "${key%\\*}")
+    if [ $status -eq 0 ] && grep -qiF -- "$parent" <<<"$listing" &&
        ! grep -qixF -- "$(reg_long_name "$key")" <<<"$listing"; then
       return 1
     fi
