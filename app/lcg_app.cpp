@@ -1,5 +1,7 @@
 #include "lcg_app.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,7 @@
 #include <exception>
 #include <limits>
 
+#include "accessibility.h"
 #include "distribution.h"
 #include "entropy.h"
 #include "params.h"
@@ -80,20 +83,50 @@ namespace {
 
 QFont result_font() { return fixed_pitch_font(RESULT_FAMILIES, 11); }
 
-// A label that shows as much of its text as fits and marks a cut with "…";
-// text() stays whole.
-class ElidedLabel : public QLabel {
+// The status line: a label in a sunken border, padded 8 pixels left and
+// right and 4 above and below inside it, that shows as much of its text as
+// fits and marks a cut with "…"; text() stays whole. One widget, border and
+// all, so that a screen reader looking for the status bar at the window's
+// bottom edge finds it there.
+class StatusLine : public QLabel {
  public:
   using QLabel::QLabel;
+  static constexpr QMargins PADDING{8, 4, 8, 4};
+  QSize sizeHint() const override { return QLabel::sizeHint().grownBy(PADDING); }
+  QSize minimumSizeHint() const override { return QLabel::minimumSizeHint().grownBy(PADDING); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    const QRect room = contentsRect();
+    drawFrame(&painter);
+    const QRect room = contentsRect().marginsRemoved(PADDING);
     painter.drawText(room, static_cast<int>(alignment()),
                      fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
   }
 };
+
+// To assistive technology the status line is the window's status bar, named
+// by its whole text (what NVDA+End and Orca read as the status bar); setText
+// tells them of each new name, as the label has no name of its own.
+class StatusLineAccessible : public QAccessibleWidget {
+ public:
+  explicit StatusLineAccessible(StatusLine* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+    return QAccessibleWidget::text(t);  // the description: the tooltip
+  }
+};
+
+QAccessibleInterface* window_factory(const QString&, QObject* object) {
+  if (auto* line = dynamic_cast<StatusLine*>(object)) return new StatusLineAccessible(line);
+  // The window itself, a plain QWidget, which Qt would present as a mere
+  // filler: a window, as screen readers expect of a top-level one (Qt's own
+  // main windows and dialogs are).
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget != nullptr && widget->isWindow() && widget->metaObject() == &QWidget::staticMetaObject)
+    return new QAccessibleWidget(widget, QAccessible::Window);
+  return nullptr;
+}
 
 // The folder the save dialog first opens: the user's documents, else home.
 QString first_save_dir() {
@@ -112,6 +145,8 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
     _own_dialogs = std::make_unique<Dialogs>();
     _dialogs = _own_dialogs.get();
   }
+  static const bool factory_installed = (QAccessible::installFactory(window_factory), true);
+  (void)factory_installed;
   root->setWindowTitle(QStringLiteral("线性同余随机数生成器 LCG"));
   root->resize(680, 560);
   root->setMinimumSize(560, 460);
@@ -129,7 +164,7 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   connect(save_key, &QShortcut::activated, this, [this] { _guarded(&LCGApp::on_save); });
 }
 
-// The view refers to last_results, which go with this object.
+// The view refers to the run's values, which go with this object.
 LCGApp::~LCGApp() { txt->set_lines(ResultLines()); }
 
 QLineEdit* LCGApp::_entry(const char* name, const QString& text, int chars, int digits) {
@@ -275,6 +310,7 @@ void LCGApp::_build_result() {
        &LCGApp::on_copy_sorted},
       {"copy_table", QStringLiteral("复制为表格(序号、数值两列)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
        &LCGApp::on_copy_table},
+      {"copy_seed", QStringLiteral("复制种子"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &LCGApp::on_copy_seed},
       {"distribution", QStringLiteral("分布图…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
        &LCGApp::on_distribution},
   };
@@ -298,35 +334,36 @@ void LCGApp::_build_result() {
 }
 
 void LCGApp::_build_status() {
-  // The sunken border outside, the 8/4-pixel padding inside it.
-  auto* bar = new QFrame;
-  bar->setObjectName(QStringLiteral("status_bar"));
-  bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  auto* padding = new QHBoxLayout(bar);
-  padding->setContentsMargins(8, 4, 8, 4);
-  var_status = new ElidedLabel(READY_STATUS);
+  // Made empty: a text given to QLabel's constructor would have Qt make the
+  // label's accessible object before it is a StatusLine, and keep that one.
+  var_status = new StatusLine;
+  var_status->setText(READY_STATUS);
   var_status->setObjectName(QStringLiteral("var_status"));
-  var_status->setAccessibleName(QStringLiteral("状态栏"));
+  var_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  var_status->setTextFormat(Qt::PlainText);
   var_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   // A long status line must not widen the window; it is elided instead.
   var_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   var_status->setToolTip(READY_STATUS);
-  padding->addWidget(var_status);
-
-  _copy_seed = new QAction(QStringLiteral("复制种子"), var_status);
-  _copy_seed->setEnabled(false);
-  connect(_copy_seed, &QAction::triggered, this,
-          [this] { QGuiApplication::clipboard()->setText(_repeat_seed); });
-  var_status->addAction(_copy_seed);
+  // 复制种子 here too, where the seed is shown.
+  var_status->addAction(root->findChild<QAction*>(QStringLiteral("copy_seed")));
   var_status->setContextMenuPolicy(Qt::ActionsContextMenu);
-  _main_layout->addWidget(bar);
+  _main_layout->addWidget(var_status);
 }
 
 void LCGApp::_set_status(const QString& text) {
   var_status->setText(text);
   QString tip = text;
-  if (!_repeat_seed.isEmpty()) tip += QStringLiteral("\n复现此次结果的种子: ") + _repeat_seed;
+  if (!_run.repeat_seed.isEmpty()) tip += QStringLiteral("\n复现此次结果的种子: ") + _run.repeat_seed;
   var_status->setToolTip(tip);
+  announce(var_status, text);
+}
+
+void LCGApp::_replace_run(Run run) {
+  // The view lets go of the old values before they go.
+  if (txt->lines().size() > 0) _set_text(ResultLines());
+  _run = std::move(run);
+  if (!_run.values.empty()) _set_text(ResultLines(&_run.values));
 }
 
 void LCGApp::_set_text(ResultLines content) {
@@ -351,8 +388,9 @@ void LCGApp::on_generate() {
   RunResult run;
   try {
     // The values go into the last run's memory: drawing again and again
-    // touches no fresh pages and holds one run's values at a time.
-    run = run_generation(params, &last_results);
+    // touches no fresh pages and holds one run's values at a time. The view
+    // lets go of that memory once the seed is there.
+    run = run_generation(params, &_run.values, [this] { _set_text(ResultLines()); });
   } catch (const lcg_random::EntropyError& e) {
     // Nothing of the last run has changed: its memory is taken only after
     // the seed.
@@ -362,19 +400,18 @@ void LCGApp::on_generate() {
   } catch (...) {
     // Memory ran out while drawing into the last run's memory: that run is
     // gone, so nothing of it stays on show (the error follows).
-    last_results.clear();
-    _set_text(ResultLines());
+    _replace_run(Run());
     _set_status(QStringLiteral("已清空"));
     throw;
   }
-  last_results = std::move(run.last_results);
-  last_seed = std::move(run.last_seed);
-  _last_lo = params.lo;
-  _last_hi = params.hi;
-  _last_repeats = params.allow_dup;
-  _repeat_seed = params.seed ? from_utf8(*last_seed) : QString::number(run.start_state);
-  _copy_seed->setEnabled(true);
-  _set_text(ResultLines(&last_results));
+  Run next;
+  next.values = std::move(run.last_results);
+  next.repeat_seed = params.seed ? from_utf8(run.last_seed) : QString::number(run.start_state);
+  next.lo = params.lo;
+  next.hi = params.hi;
+  next.repeats = params.allow_dup;
+  _last_seed = std::move(run.last_seed);
+  _replace_run(std::move(next));
   _set_status(from_utf8(run.status_text));
 }
 
@@ -388,7 +425,7 @@ void LCGApp::on_copy() {
   // the count below is taken after it.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   _dialogs->info(root, QStringLiteral("已复制"),
-                 QStringLiteral("已复制 %1 个数(带序号)到剪贴板").arg(last_results.size()));
+                 QStringLiteral("已复制 %1 个数(带序号)到剪贴板").arg(_run.values.size()));
 }
 
 void LCGApp::on_save() {
@@ -403,7 +440,7 @@ void LCGApp::on_save() {
   }
   _save_dir = QFileInfo(path).absolutePath();
   _dialogs->info(root, QStringLiteral("已保存"),
-                 QStringLiteral("已保存 %1 个数(带序号)到:\n%2").arg(last_results.size()).arg(path));
+                 QStringLiteral("已保存 %1 个数(带序号)到:\n%2").arg(_run.values.size()).arg(path));
 }
 
 void LCGApp::_copy_to_clipboard(const std::string& text, const QString& what) {
@@ -416,34 +453,39 @@ void LCGApp::_copy_to_clipboard(const std::string& text, const QString& what) {
 
 void LCGApp::on_copy_values() {
   if (!_has_results()) return;
-  _copy_to_clipboard(values_text(last_results), QStringLiteral(" %1 个数(仅数值)").arg(last_results.size()));
+  _copy_to_clipboard(values_text(_run.values), QStringLiteral(" %1 个数(仅数值)").arg(_run.values.size()));
 }
 
 void LCGApp::on_copy_sorted() {
   if (!_has_results()) return;
-  _copy_to_clipboard(sorted_values_text(last_results),
-                     QStringLiteral(" %1 个数(仅数值，升序)").arg(last_results.size()));
+  _copy_to_clipboard(sorted_values_text(_run.values),
+                     QStringLiteral(" %1 个数(仅数值，升序)").arg(_run.values.size()));
 }
 
 void LCGApp::on_copy_table() {
   if (!_has_results()) return;
-  _copy_to_clipboard(table_text(last_results),
-                     QStringLiteral(" %1 行表格(序号、数值两列)").arg(last_results.size()));
+  _copy_to_clipboard(table_text(_run.values),
+                     QStringLiteral(" %1 行表格(序号、数值两列)").arg(_run.values.size()));
 }
 
 void LCGApp::on_distribution() {
   if (!_has_results()) return;
-  _dialogs->distribution(root, distribution(last_results, _last_lo, _last_hi, _last_repeats));
+  _dialogs->distribution(root, distribution(_run.values, _run.lo, _run.hi, _run.repeats));
+}
+
+void LCGApp::on_copy_seed() {
+  if (!_has_results()) return;
+  _copy_to_clipboard(to_utf8(_run.repeat_seed), QStringLiteral("种子 %1 ").arg(_run.repeat_seed));
 }
 
 void LCGApp::on_clear() {
-  _set_text(ResultLines());
-  last_results.clear();
+  // The seed shown last stays (it is not shown again before the next run).
+  _replace_run(Run());
   _set_status(QStringLiteral("已清空"));
 }
 
 bool LCGApp::_has_results() {
-  if (!last_results.empty()) return true;
+  if (!_run.values.empty()) return true;
   _dialogs->info(root, QStringLiteral("提示"), QStringLiteral("尚无生成结果"));
   return false;
 }

@@ -38,10 +38,10 @@ class LCGApp : public QObject {
 
   QWidget* root;
   // The last successful run; Copy and Save serve these.
-  std::vector<std::int64_t> last_results;
-  std::optional<std::string> last_seed;
+  const std::vector<std::int64_t>& last_results() const { return _run.values; }
+  const std::optional<std::string>& last_seed() const { return _last_seed; }
   // The numbered text of last_results, made when asked for (Copy, Save).
-  std::string last_text() const { return numbered_text(last_results); }
+  std::string last_text() const { return numbered_text(_run.values); }
 
  private:
   void _build_params();
@@ -63,6 +63,8 @@ class LCGApp : public QObject {
   void on_copy_sorted();
   void on_copy_table();
   void on_distribution();
+  // Copies the seed that repeats the last run.
+  void on_copy_seed();
   // Puts text on the clipboard and confirms what was copied.
   void _copy_to_clipboard(const std::string& text, const QString& what);
 
@@ -78,15 +80,25 @@ class LCGApp : public QObject {
   std::unique_ptr<Dialogs> _own_dialogs;
   Dialogs* _dialogs;
   QVBoxLayout* _main_layout = nullptr;
-  // The seed that repeats the last run: as entered, or the starting state of
-  // a run seeded from entropy. Empty before the first run.
-  QString _repeat_seed;
-  QAction* _copy_seed = nullptr;
+  // One run's state, replaced whole: by a run, by 清空 (with an empty one),
+  // and by a run that fails while drawing into the last one's memory.
+  struct Run {
+    std::vector<std::int64_t> values;  // in the order drawn; the view shows them
+    // The seed that repeats the run: as entered, or the starting state of a
+    // run seeded from entropy. Empty when there is no run.
+    QString repeat_seed;
+    // The run's range and mode, for its distribution.
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    bool repeats = false;
+  };
+  // Puts run in place of the last one: the view lets go of the old values
+  // before they go, then shows the new ones.
+  void _replace_run(Run run);
+  Run _run;
+  // What the status line showed as the seed of the last run (kept by 清空).
+  std::optional<std::string> _last_seed;
   QString _save_dir;  // where the save dialog opens
-  // The last run's range and mode, for its distribution.
-  std::int64_t _last_lo = 0;
-  std::int64_t _last_hi = 0;
-  bool _last_repeats = false;
 
   QLineEdit* var_count = nullptr;
   QLineEdit* var_seed = nullptr;

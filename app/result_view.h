@@ -1,6 +1,8 @@
 // ResultView: the window's read-only result area. It holds no text: it paints
 // the visible lines of a ResultLines, formatted as they are painted, so a run
-// of any size costs the same to show.
+// of any size costs the same to show. A caret line, which the keys move and
+// the view follows, is where a screen reader reads: to assistive technology
+// the area is a read-only multi-line text over all its lines.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -9,6 +11,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <vector>
 
 #include "run.h"
 
@@ -31,8 +34,28 @@ class ResultView : public QAbstractScrollArea {
   QString text() const;
   // The selected characters, lines joined by "\n"; empty when none.
   QString selected_text() const;
-  // The lines currently on screen, joined by "\n" (for assistive technology).
-  QString visible_text() const;
+
+  // The caret: the line that Up, Down, PgUp, PgDn, Ctrl+Home and Ctrl+End
+  // move (Shift extends the selection), drawn as a focus line.
+  qsizetype caret_line() const { return _cursor.line; }
+
+  // The text as assistive technology counts it: all lines joined by "\n", in
+  // UTF-16 units, through a table of line starts made once for each set of
+  // lines, when first asked for.
+  int character_count() const;
+  QString text_between(int start, int end) const;  // [start, end)
+  qsizetype line_at(int offset) const;               // the line holding offset
+  int line_start(qsizetype line) const;               // its first offset
+  int caret_offset() const { return _offset_of(_cursor); }
+  // The selection's offsets; start == end when nothing is selected.
+  void selection_offsets(int* start, int* end) const;
+  // Selects [start, end) with the caret at end (start == end: no selection).
+  void select_offsets(int start, int end);
+  // Where the character at offset is painted, in the viewport's coordinates.
+  QRect character_rect(int offset) const;
+  int offset_at(QPoint viewport_pos) const;
+  // Scrolls so that the line holding offset is on screen.
+  void show_offset(int offset);
 
   void select_all();
   // Puts the selection on the clipboard (nothing when it is empty).
@@ -79,11 +102,22 @@ class ResultView : public QAbstractScrollArea {
   QString _line(qsizetype i) const;
   int _x_of(const QString& line, qsizetype col) const;
   Pos _hit(QPoint viewport_pos) const;
+  const std::vector<int>& _starts() const;
+  int _offset_of(Pos p) const;
+  Pos _pos_of(int offset) const;
+  // Moves the caret to line (Shift: extending the selection) and brings it on screen.
+  void _move_caret_to(qsizetype line, bool extend);
+  void _show_line(qsizetype line);
+  // Tells assistive technology of a caret or selection that differs from before.
+  void _caret_changed(Pos anchor_before, Pos cursor_before);
   void _update_scroll_bars();
   void _enable_zoom_actions();  // 放大 up to the last step, 缩小 down to the first
   bool _has_selection() const { return _anchor != _cursor; }
 
   ResultLines _lines;
+  // Where each line starts in the joined text, and its end plus one; empty
+  // until asked for.
+  mutable std::vector<int> _line_starts;
   QFont _base_font;
   int _zoom = 100;
   int _wheel_zoom = 0;  // wheel angle not yet turned into a zoom step

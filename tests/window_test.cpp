@@ -111,8 +111,8 @@ TEST_F(window_test, start_up_state) {
   EXPECT_EQ(status(), "就绪 · 默认区间 [100000, 999999] · 每行一个(带序号)");
   EXPECT_EQ(view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_TRUE(app->last_results.empty());
-  EXPECT_FALSE(app->last_seed.has_value());
+  EXPECT_TRUE(app->last_results().empty());
+  EXPECT_FALSE(app->last_seed().has_value());
 }
 
 TEST_F(window_test, default_run_and_typing_into_results) {
@@ -121,8 +121,8 @@ TEST_F(window_test, default_run_and_typing_into_results) {
   EXPECT_TRUE(shown_text().startsWith("1 621793\n2 214146\n3 189546\n4 425802\n5 715434\n")) << shown_text().left(80).toStdString();
   EXPECT_TRUE(status().startsWith("生成 100 个 [ 100000, 999999 ] · 去重 · 种子: 985965 · 耗时 ")) << status().toStdString();
   EXPECT_TRUE(status().endsWith(" ms · min=102068 max=996593 去重 100")) << status().toStdString();
-  EXPECT_EQ(app->last_results.size(), 100u);
-  EXPECT_EQ(app->last_seed, "985965");
+  EXPECT_EQ(app->last_results().size(), 100u);
+  EXPECT_EQ(app->last_seed(), "985965");
 
   root->show();
   view()->setFocus();
@@ -180,7 +180,7 @@ TEST_F(window_test, cap_of_the_result_area) {
   const QString shown = shown_text();
   EXPECT_TRUE(shown.endsWith("\n100000 73655\n\n… (共 100001 个，仅显示前 100000 个)")) << shown.right(80).toStdString();
   EXPECT_EQ(view()->lines().size(), 100002u);
-  EXPECT_EQ(app->last_results.size(), 100001u);
+  EXPECT_EQ(app->last_results().size(), 100001u);
   EXPECT_TRUE(QString::fromStdString(app->last_text()).endsWith("\n100000 73655\n100001 10586"));
 }
 
@@ -208,14 +208,14 @@ TEST_F(window_test, copies_for_spreadsheets_carry_every_value) {
   entry("var_hi")->setText("200000");
   child<QCheckBox>("var_allow_dup")->setChecked(true);
   click("generate");
-  ASSERT_EQ(app->last_results.size(), 100001u);
+  ASSERT_EQ(app->last_results().size(), 100001u);
   const QString status_after_run = status();
   QStringList values, table;
-  for (std::size_t i = 0; i < app->last_results.size(); ++i) {
-    values << QString::number(app->last_results[i]);
-    table << QString::number(i + 1) + QLatin1Char('\t') + QString::number(app->last_results[i]);
+  for (std::size_t i = 0; i < app->last_results().size(); ++i) {
+    values << QString::number(app->last_results()[i]);
+    table << QString::number(i + 1) + QLatin1Char('\t') + QString::number(app->last_results()[i]);
   }
-  std::vector<std::int64_t> ascending = app->last_results;
+  std::vector<std::int64_t> ascending = app->last_results();
   std::stable_sort(ascending.begin(), ascending.end());
   QStringList sorted;
   for (const std::int64_t v : ascending) sorted << QString::number(v);
@@ -271,7 +271,7 @@ TEST_F(window_test, context_menu_lists_the_commands_with_their_keys) {
   EXPECT_EQ(items.join(QLatin1Char('\n')),
             "复制|Ctrl+C\n全选|Ctrl+A\n-\n"
             "复制数值(每行一个)|Ctrl+Shift+C\n复制数值(升序)|Ctrl+Shift+A\n"
-            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n分布图…|Ctrl+Shift+D\n-\n"
+            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n复制种子|Ctrl+Shift+E\n分布图…|Ctrl+Shift+D\n-\n"
             "放大|Ctrl++\n缩小|Ctrl+-\n原始大小|Ctrl+0");
 }
 
@@ -304,9 +304,10 @@ TEST_F(window_test, zoom_of_the_result_area) {
   const QFont base = v->font();
   const double points = base.pointSizeF();
   ASSERT_GT(points, 0);
+  // Off the caret line, which a focused view frames.
+  v->verticalScrollBar()->setValue(40);
   EXPECT_EQ(painted_line_height(v), v->line_height());
   const int base_height = v->line_height();
-  v->verticalScrollBar()->setValue(40);
 
   // Keys step up to 400 % and stop; the lines, their painting and the scroll
   // range follow; the top line stays.
@@ -349,6 +350,28 @@ TEST_F(window_test, zoom_of_the_result_area) {
   wheel(-120, Qt::NoModifier);  // without Ctrl the wheel scrolls (down)
   EXPECT_EQ(v->zoom(), 80);
   EXPECT_GT(v->verticalScrollBar()->value(), top);
+}
+
+TEST_F(window_test, zooming_out_scrolled_right_keeps_the_place) {
+  // The note of a capped run is the widest line.
+  entry("var_count")->setText("100001");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("200000");
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  click("generate");
+  lcg_app::ResultView* v = view();
+  QScrollBar* h = v->horizontalScrollBar();
+  for (const int zoom : {400, 300}) {
+    v->set_zoom(zoom);
+    ASSERT_GT(h->maximum(), 0);
+    h->setValue(h->maximum() * 3 / 4);
+    const int before = h->value();
+    v->zoom_out();
+    const double ratio = static_cast<double>(v->zoom()) / zoom;
+    // The same share of the text to the left as before, where the range allows.
+    EXPECT_EQ(h->value(), std::min(h->maximum(), static_cast<int>(std::lround(before * ratio)))) << zoom;
+  }
 }
 
 TEST_F(window_test, distribution_of_the_last_run) {
@@ -431,7 +454,7 @@ TEST_F(window_test, clear) {
   click("clear");
   EXPECT_EQ(shown_text(), "");
   EXPECT_EQ(status(), "已清空");
-  EXPECT_TRUE(app->last_results.empty());
+  EXPECT_TRUE(app->last_results().empty());
   EXPECT_EQ(app->last_text(), "");
   EXPECT_EQ(entry("var_count")->text(), "5");
   click("save");
@@ -439,7 +462,7 @@ TEST_F(window_test, clear) {
   EXPECT_EQ(dialogs.save_asked, 0);
   click("generate");
   EXPECT_TRUE(shown_text().startsWith("1 621793\n"));
-  EXPECT_EQ(app->last_results.size(), 5u);
+  EXPECT_EQ(app->last_results().size(), 5u);
 }
 
 TEST_F(window_test, save) {
@@ -504,7 +527,7 @@ TEST_F(window_test, save) {
                 text.size() >= row.starts.size() + row.ends.size())
         << text.toStdString();
   }
-  EXPECT_EQ(app->last_results.size(), 100u);
+  EXPECT_EQ(app->last_results().size(), 100u);
 }
 
 TEST_F(window_test, result_view_selects_copies_and_scrolls) {
@@ -541,20 +564,13 @@ TEST_F(window_test, result_view_selects_copies_and_scrolls) {
   QTest::keySequence(v, QKeySequence::Copy);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(app->last_text()));
 
-  // Keyboard scrolling.
-  QScrollBar* bar = v->verticalScrollBar();
-  QTest::keyClick(v, Qt::Key_Down);
-  EXPECT_EQ(bar->value(), 1);
-  QTest::keyClick(v, Qt::Key_PageDown);
-  EXPECT_EQ(bar->value(), 1 + bar->pageStep());
-  QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(bar->value(), bar->maximum());
+  // Shift and the caret keys select whole lines from the caret line.
   QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(bar->value(), 0);
-  // What assistive technology reads: the lines on screen.
-  const QString visible = QAccessible::queryAccessibleInterface(v)->text(QAccessible::Value);
-  EXPECT_TRUE(visible.startsWith("1 621793\n2 214146\n")) << visible.toStdString();
-  EXPECT_LT(visible.count('\n'), 100);
+  QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(v->selected_text(), "1 621793\n2 214146\n");
+  QTest::keyClick(v, Qt::Key_Down);
+  EXPECT_EQ(v->selected_text(), "");
 }
 
 TEST_F(window_test, result_view_of_a_capped_run) {
@@ -581,15 +597,15 @@ TEST_F(window_test, keyboard_use) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
   // Return in an entry runs Generate.
   QTest::keyClick(entry("var_lo"), Qt::Key_Return);
-  EXPECT_EQ(app->last_results.size(), 100u);
+  EXPECT_EQ(app->last_results().size(), 100u);
   click("clear");
   QTest::keyClick(entry("var_seed"), Qt::Key_Enter, Qt::KeypadModifier);
-  EXPECT_EQ(app->last_results.size(), 100u);
+  EXPECT_EQ(app->last_results().size(), 100u);
   // Return on a focused button presses that button.
   QTest::keyClick(child<QPushButton>("clear"), Qt::Key_Return);
-  EXPECT_TRUE(app->last_results.empty());
+  EXPECT_TRUE(app->last_results().empty());
   QTest::keyClick(child<QPushButton>("generate"), Qt::Key_Return);
-  EXPECT_EQ(app->last_results.size(), 100u);
+  EXPECT_EQ(app->last_results().size(), 100u);
   // Ctrl+S saves, as the button does.
   QTemporaryDir dir;
   dialogs.next_path = dir.filePath("k.txt");
@@ -627,17 +643,119 @@ TEST_F(window_test, accessible_names) {
   EXPECT_EQ(name(entry("var_hi")), "范围上界");
   EXPECT_EQ(name(child<QCheckBox>("var_allow_dup")), "允许重复");
   EXPECT_EQ(name(view()), "生成结果");
-  EXPECT_EQ(name(child<QLabel>("var_status")), "状态栏");
+}
+
+// The line at offset as assistive technology reads it, without its line feed.
+QString line_at(QAccessibleTextInterface* text, int offset) {
+  int start = 0, end = 0;
+  QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+  if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
+  return line;
+}
+
+TEST_F(window_test, screen_readers_read_every_line_at_the_caret) {
+  // A run past the display cap: 100000 numbered lines, an empty one, the note.
+  entry("var_count")->setText("100001");
+  entry("var_lo")->setText("1");
+  entry("var_hi")->setText("200000");
+  entry("var_seed")->setText("7");
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  click("generate");
+  lcg_app::ResultView* v = view();
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(v);
+  ASSERT_EQ(iface->role(), QAccessible::EditableText);
+  EXPECT_TRUE(iface->state().readOnly);
+  EXPECT_TRUE(iface->state().multiLine);
+  QAccessibleTextInterface* text = iface->textInterface();
+  ASSERT_NE(text, nullptr);
+  const auto& values = app->last_results();
+  const auto numbered = [&](std::size_t i) { return QStringLiteral("%1 %2").arg(i + 1).arg(values[i]); };
+  const int page = v->verticalScrollBar()->pageStep();
+  ASSERT_GT(page, 1);
+  v->setFocus();
+  struct Step {
+    const char* keys;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QString line;
+  };
+  const Step steps[] = {
+      {"none", Qt::Key_unknown, {}, numbered(0)},
+      {"Down", Qt::Key_Down, {}, numbered(1)},
+      {"Up", Qt::Key_Up, {}, numbered(0)},
+      {"Up at the top", Qt::Key_Up, {}, numbered(0)},
+      {"PgDn", Qt::Key_PageDown, {}, numbered(static_cast<std::size_t>(page))},
+      {"PgUp", Qt::Key_PageUp, {}, numbered(0)},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, "… (共 100001 个，仅显示前 100000 个)"},
+      {"Up", Qt::Key_Up, {}, ""},
+      {"Up", Qt::Key_Up, {}, "100000 73655"},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, numbered(0)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    if (step.key != Qt::Key_unknown) QTest::keyClick(v, step.key, step.mods);
+    EXPECT_EQ(line_at(text, text->cursorPosition()).toStdString(), step.line.toStdString());
+    // The view follows the caret.
+    EXPECT_GE(v->caret_line(), v->verticalScrollBar()->value());
+    EXPECT_LT(v->caret_line(), v->verticalScrollBar()->value() + page);
+  }
+  // The first line of the default seed's run, and its other values.
+  entry("var_count")->setText("100");
+  entry("var_lo")->setText("100000");
+  entry("var_hi")->setText("999999");
+  entry("var_seed")->setText("985965");
+  click("generate");
+  EXPECT_EQ(line_at(text, text->cursorPosition()), "1 621793");
+  QTest::keyClick(v, Qt::Key_Down);
+  EXPECT_EQ(line_at(text, text->cursorPosition()), "2 214146");
+
+  // The text over all lines agrees with the whole text, piece by piece.
+  click("generate");
+  const QString whole = v->text();
+  EXPECT_EQ(text->characterCount(), whole.size());
+  for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 9}, {5, 40}, {700, 1200}, {whole.size() - 12, whole.size()}})
+    EXPECT_EQ(text->text(from, to), whole.mid(from, to - from)) << from << ".." << to;
+  int start = 0, end = 0;
+  EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), "2 214146\n");
+  EXPECT_EQ(start, 9);
+  EXPECT_EQ(text->textBeforeOffset(12, QAccessible::LineBoundary, &start, &end), "1 621793\n");
+  EXPECT_EQ(text->textAtOffset(11, QAccessible::WordBoundary, &start, &end), "214146");
+  EXPECT_EQ(start, 11);
+
+  // A selection by keys.
+  EXPECT_EQ(text->selectionCount(), 0);
+  QTest::keyClick(v, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), "1 621793\n");
+}
+
+TEST_F(window_test, the_status_line_is_a_status_bar_named_by_its_text) {
+  auto* line = child<QLabel>("var_status");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
+  EXPECT_EQ(iface->role(), QAccessible::StatusBar);
+  EXPECT_EQ(iface->text(QAccessible::Name), status());
+  const struct {
+    const char* button;
+    const char* starts;
+  } steps[] = {{"generate", "生成 100 个 [ 100000, 999999 ]"}, {"clear", "已清空"}, {"generate", "生成 100 个"}};
+  for (const auto& step : steps) {
+    click(step.button);
+    EXPECT_TRUE(iface->text(QAccessible::Name).startsWith(QString::fromUtf8(step.starts))) << step.button;
+    EXPECT_EQ(iface->text(QAccessible::Name), status());
+  }
 }
 
 TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
-  auto* bar = child<QFrame>("status_bar");
   auto* label = child<QLabel>("var_status");
   // The padding lies inside the sunken border.
-  EXPECT_EQ(label->geometry().left(), bar->frameWidth() + 8);
-  EXPECT_EQ(label->geometry().top(), bar->frameWidth() + 4);
+  EXPECT_EQ(label->frameShape(), QFrame::Panel);
+  EXPECT_EQ(label->frameShadow(), QFrame::Sunken);
+  EXPECT_GE(label->height(), 2 * label->frameWidth() + 4 + label->fontMetrics().height() + 4);
+  EXPECT_EQ(label->geometry().bottom(), root->rect().bottom());  // at the window's bottom edge
 
   // A run seeded from entropy can be repeated from the seed that the tooltip
   // names and the context menu copies.
@@ -651,10 +769,28 @@ TEST_F(window_test, status_bar_padding_tooltip_and_seed) {
   const QString seed = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(label->toolTip().startsWith(status() + "\n复现此次结果的种子: " + seed)) << label->toolTip().toStdString();
   EXPECT_TRUE(status().contains("种子: 系统熵真随机"));
+  EXPECT_EQ(last_dialog().title, "已复制");
+  EXPECT_EQ(last_dialog().text, "已复制种子 " + seed + " 到剪贴板");
   entry("var_seed")->setText(seed);
   click("generate");
   EXPECT_EQ(app->last_text(), first);
   EXPECT_EQ(label->toolTip(), status() + "\n复现此次结果的种子: " + seed);
+
+  // Its key works from the result area and the entries alike.
+  for (QWidget* focus : {static_cast<QWidget*>(view()), static_cast<QWidget*>(entry("var_count"))}) {
+    QGuiApplication::clipboard()->clear();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), seed);
+  }
+  // A run that is gone offers no seed: not after 清空, nor after a run
+  // that failed while drawing.
+  click("clear");
+  EXPECT_EQ(label->toolTip(), "已清空");
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  copy_seed->trigger();
+  EXPECT_EQ(last_dialog().text, "尚无生成结果");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
 }
 
 TEST(window_font_test, entries_fit_their_widest_values_and_the_window_is_laid_out) {
@@ -757,7 +893,7 @@ TEST_F(window_test, entropy_failure_keeps_the_last_run) {
   EXPECT_TRUE(last_dialog().text.contains("getrandom")) << last_dialog().text.toStdString();
   EXPECT_EQ(shown_text(), text_before);
   EXPECT_EQ(status(), status_before);
-  EXPECT_EQ(app->last_seed, "985965");
+  EXPECT_EQ(app->last_seed(), "985965");
 
   click("generate");  // entropy back: a blank seed works
   EXPECT_TRUE(status().contains("种子: 系统熵真随机"));
@@ -886,7 +1022,7 @@ TEST_F(window_test, repeated_runs_do_not_grow_memory) {
     click("generate");
     if (i == 4) after_first_big = resident_kib();  // the allocator's pools have settled by then
   }
-  ASSERT_EQ(app->last_results.size(), 1000000u);
+  ASSERT_EQ(app->last_results().size(), 1000000u);
   EXPECT_TRUE(dialogs.shown.empty());
   // Each run replaces the last one's data; nothing accumulates. (AddressSanitizer
   // holds freed memory in quarantine, so there LeakSanitizer alone does the check.)

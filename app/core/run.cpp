@@ -46,12 +46,16 @@ std::string format_ms(double seconds) {
   return std::string(buf, r.ptr);
 }
 
-RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage) {
+RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage,
+                         const std::function<void()>& letting_go) {
   const auto t0 = std::chrono::steady_clock::now();
   lcg_random::LCG gen = p.seed ? lcg_random::LCG(*p.seed) : lcg_random::LCG();
   const std::uint64_t start_state = gen.x();
   std::vector<std::int64_t> values;
-  if (storage != nullptr) values = std::move(*storage);
+  if (storage != nullptr) {
+    if (letting_go) letting_go();
+    values = std::move(*storage);
+  }
   draw_values(p, gen, values);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - t0;
 

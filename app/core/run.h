@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,10 @@ std::vector<std::int64_t> draw_values(const GenerateParams& p);
 // Runs the whole stage: times construction and drawing, then builds the texts.
 // With storage, the values go into its memory (the last run's, say), taken
 // only once the generator has its seed: an entropy failure leaves it whole.
-RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage = nullptr);
+// letting_go, when given, runs just before storage is taken, so that whatever
+// still refers to its values can let go of them first.
+RunResult run_generation(const GenerateParams& p, std::vector<std::int64_t>* storage = nullptr,
+                         const std::function<void()>& letting_go = {});
 
 // elapsed seconds as milliseconds with exactly two decimals, rounded
 // correctly from the double (ties to even).
