@@ -171,6 +171,18 @@ reg_key() {
   return $status
 }
 
+# reg_has PREFIX KEY KEY_TEXT NAME TEXT: the value NAME in KEY_TEXT (reg_key's
+# output for KEY) holds TEXT, or fails saying which value is wrong.
+reg_has() {
+  local got
+  got=$(sed -n "s/^    $4    REG_[A-Z_]*    //p" <<<"$3")
+  case $got in
+    *"$5"*) return 0 ;;
+  esac
+  echo "the Wine prefix $1 lacks $2\\$4 = '$5' (it holds '$got')" >&2
+  return 1
+}
+
 # map_fonts PREFIX: the font mapping above in an existing prefix, whose
 # wineserver the caller keeps running (wineserver -p).
 map_fonts() {
