@@ -10,7 +10,7 @@ enum class Isa {
   avx512,    // x86-64 with AVX-512 F, BW, DQ, VL, VBMI and VBMI2, BMI2, and
              // a system that saves the 512-bit registers
   avx2,      // x86-64 with AVX2 and a system that saves the 256-bit
-             // registers (fill only; the other loops run their portable path)
+             // registers
 };
 
 // The widest path this processor and system can run (portable where the

@@ -210,55 +210,53 @@ TEST(format_test, every_path_fills_and_drains_the_buffer_alike) {
   }
 }
 
-#if LCG_HAVE_AVX512 || LCG_HAVE_AVX2
-TEST(format_test, wide_numbered_lines_past_the_index_edges) {
-  // Indexes that gain a digit (9 to 10, ..., 9999999 to 10^7, within a
-  // group of lines or between two; AVX2 lines change form at 10^7), run up
-  // to 99999999, cross 10^8 or end just below 10^10, which a test through
-  // the writer would need billions of lines to reach; plain values take the
-  // decimal count. AVX2 numbers lines below 10^8 only.
+// Numbered lines from the first numbers of the rows below, straight from a
+// wide formatter F, as far as its index limit takes them.
+template <typename F>
+void check_numbered_lines_past_the_index_edges(const char* name) {
   struct Row {
     std::int64_t first;
     std::int64_t lo, hi;
   };
-  // From 100000 - 112: 10^5 is the last number of the second block of 56
-  // (the AVX-512 lines take a block whose numbers share their digit count
-  // by the fast way).
+  // Indexes that gain a digit (9 to 10, ..., 9999999 to 10^7, within a
+  // group of lines or between two; AVX2 lines change form at 10^7), run up
+  // to 99999999, cross 10^8 or end just below 10^10, which a test through
+  // the writer would need billions of lines to reach; plain values take the
+  // decimal count. From 100000 - 112: 10^5 is the last number of the second
+  // block of 56 (the AVX-512 lines take a block whose numbers share their
+  // digit count by the fast way).
   const Row rows[] = {{0, 0, 99999999},           {99999 - 301, 0, 99999999},  {100000 - 112, 0, 99999999},
                       {999999 - 6, 1, 99999999},   {9999999 - 5, 0, 99999999},
                       {9999999 - 300, 0, 99999999},
                       {99999999 - 560, -99999999, 99999999}, {99999999 - 560, 0, 9999999999},
                       {99999900, -9999999999, 9999999999},   {9999999999 - 560, 0, 99999999}};
   using W = lcg_random::BatchWriter;
-  for (const auto isa : runnable_isas()) {
-    if (isa == lcg_random::Isa::portable) continue;
-    for (const auto& row : rows) {
-      const auto values = values_of(row.lo, row.hi, 560);
-      const std::int64_t last = row.first + static_cast<std::int64_t>(values.size());
-      if (isa == lcg_random::Isa::avx2 && last >= 100000000) continue;
-      std::string expected;
-      for (std::size_t i = 0; i < values.size(); ++i)
-        expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
-      std::vector<char> buf(values.size() * 32 + 64);
-      const auto range = W::range_of(row.lo, row.hi);
-      const bool is_signed = W::may_be_negative(range), high = W::may_reach_1e8(range);
-      const char* end = nullptr;
-#if LCG_HAVE_AVX512
-      if (isa == lcg_random::Isa::avx512)
-        end = lcg_random::avx512::put_numbered(buf.data(), values.data(), values.size(), row.first, last >= 100000000,
-                                               is_signed, high);
-#endif
-#if LCG_HAVE_AVX2
-      if (isa == lcg_random::Isa::avx2)
-        end = lcg_random::avx2::put_numbered(buf.data(), values.data(), values.size(), row.first, is_signed, high,
-                                             W::under_1e9(range));
-#endif
-      const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
-      EXPECT_TRUE(got == expected) << isa_name(isa) << " from " << row.first << ", "
-                                   << first_difference(got, expected);
-    }
+  const typename F::Layout layout(0);
+  for (const auto& row : rows) {
+    const auto values = values_of(row.lo, row.hi, 560);
+    if (static_cast<std::uint64_t>(row.first) + values.size() >= F::LIMITS.index_limit) continue;
+    std::string expected;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      expected += reference(row.first + static_cast<std::int64_t>(i) + 1, 0) + " " + reference(values[i], 0) + "\n";
+    std::vector<char> buf(F::LIMITS.room(values.size(), F::LIMITS.numbered_line));
+    const auto range = W::range_of(row.lo, row.hi);
+    const lcg_random::wide::Shape shape{W::may_be_negative(range), W::may_reach_1e8(range), W::under_1e9(range)};
+    const char* end = F::put_numbered(buf.data(), buf.data() + buf.size(), values.data(), values.size(),
+                                      static_cast<std::uint64_t>(row.first), layout, shape);
+    const std::string got(buf.data(), static_cast<std::size_t>(end - buf.data()));
+    EXPECT_TRUE(got == expected) << name << " from " << row.first << ", " << first_difference(got, expected);
   }
 }
+
+TEST(format_test, wide_numbered_lines_past_the_index_edges) {
+#if LCG_HAVE_AVX512
+  if (lcg_random::can_run(lcg_random::Isa::avx512))
+    check_numbered_lines_past_the_index_edges<lcg_random::avx512::Formatter>("avx512");
 #endif
+#if LCG_HAVE_AVX2
+  if (lcg_random::can_run(lcg_random::Isa::avx2))
+    check_numbered_lines_past_the_index_edges<lcg_random::avx2::Formatter>("avx2");
+#endif
+}
 
 }  // namespace

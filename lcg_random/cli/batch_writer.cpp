@@ -1,6 +1,8 @@
 #include "batch_writer.h"
 
+#include <cassert>
 #include <type_traits>
+#include <variant>
 
 #include "fast_format.h"
 #include "isa.h"
@@ -9,6 +11,35 @@
 
 namespace lcg_random {
 
+// A wide path: its formatter and the tables it made for the writer's lines.
+template <typename F>
+struct WidePath {
+  using Formatter = F;
+  typename F::Layout layout;
+};
+
+struct BatchWriter::Wide {
+  explicit Wide(unsigned width) {
+    switch (active_isa()) {
+#if LCG_HAVE_AVX512
+      case Isa::avx512: path.emplace<WidePath<avx512::Formatter>>(avx512::Formatter::Layout(width)); break;
+#endif
+#if LCG_HAVE_AVX2
+      case Isa::avx2: path.emplace<WidePath<avx2::Formatter>>(avx2::Formatter::Layout(width)); break;
+#endif
+      default: (void)width; break;
+    }
+  }
+  std::variant<std::monostate
+#if LCG_HAVE_AVX512
+               , WidePath<avx512::Formatter>
+#endif
+#if LCG_HAVE_AVX2
+               , WidePath<avx2::Formatter>
+#endif
+               > path;
+};
+
 BatchWriter::BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int64_t first_index)
     : _out(out),
       _numbered(numbered),
@@ -16,7 +47,10 @@ BatchWriter::BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int
       // Two numbers of at most max(width, 20) characters, each with its slack.
       _line_room(2 * ((width > 20 ? width : 20) + fast_format::SLACK) + 2),
       _index(first_index),
-      _buf(new char[BUFFER_SIZE]) {}
+      _buf(new char[BUFFER_SIZE]),
+      _wide(new Wide(width)) {}
+
+BatchWriter::~BatchWriter() = default;
 
 bool BatchWriter::_drain() {
   if (_used > 0 && std::fwrite(_buf.get(), 1, _used, _out) != _used) return false;
@@ -65,6 +99,8 @@ auto with_short_kind(BatchWriter::Range range, F f) {
 template <typename Put>
 bool BatchWriter::_put_groups(const std::int64_t* values, std::size_t count, std::size_t group, std::size_t line_size,
                               std::size_t overrun, std::size_t& done, Put put) {
+  assert(count % group == 0);
+  char* const end = _buf.get() + BUFFER_SIZE;
   for (std::size_t at = 0; at < count;) {
     const std::size_t room = _used + overrun < BUFFER_SIZE ? BUFFER_SIZE - overrun - _used : 0;
     std::size_t take = room / (group * line_size) * group;
@@ -73,75 +109,58 @@ bool BatchWriter::_put_groups(const std::int64_t* values, std::size_t count, std
       continue;
     }
     if (take > count - at) take = count - at;
-    _used = static_cast<std::size_t>(put(_buf.get() + _used, values + at, take) - _buf.get());
+    _used = static_cast<std::size_t>(put(_buf.get() + _used, end, values + at, take) - _buf.get());
+    assert(_used <= BUFFER_SIZE - overrun);
     at += take;
     done = at;
   }
   return true;
 }
 
-bool BatchWriter::_put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done) {
+template <typename F>
+bool BatchWriter::_put_wide(const typename F::Layout& layout, const std::int64_t* values, std::size_t n, Range range,
+                            std::size_t& done) {
+  constexpr wide::Limits limits = F::LIMITS;
   done = 0;
-#if LCG_HAVE_AVX2
-  if (active_isa() == Isa::avx2) {
-    // AVX2: lines of short values (|v| < 10^10) in fields up to 15 wide, and
-    // numbered ones while the numbers stay below 10^8, four at a time;
-    // longer values and numbers are portable.
-    if (n < 4 || range == Range::any || _width > avx2::MAX_SHORT_WIDTH) return true;
-    const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
-    const std::size_t k = n / 4 * 4;
-    if (_numbered) {
-      if (static_cast<std::uint64_t>(_index) + k >= 100000000u) return true;
-      // Each call may touch 16 bytes past what it writes.
-      return _put_groups(values, k, 4, 21, 16, done, [&](char* p, const std::int64_t* v, std::size_t m) {
-        p = avx2::put_numbered(p, v, m, _index, is_signed, high, under_1e9(range));
-        _index += static_cast<std::int64_t>(m);
-        return p;
-      });
-    }
-    const bool plain = range == Range::under_1e8 && _width == 8;
-    return _put_groups(values, k, 4, plain ? 9 : avx2::MAX_SHORT_WIDTH + 1, 16, done,
-                       [&](char* p, const std::int64_t* v, std::size_t m) {
-                         return plain ? avx2::put_default(p, v, m)
-                                      : avx2::put_short(p, v, m, _width, is_signed, high, under_1e9(range));
-                       });
-  }
-#endif
-#if LCG_HAVE_AVX512
-  if (n < 8 || range == Range::any || active_isa() != Isa::avx512) return true;
-  const bool is_signed = may_be_negative(range), high = may_reach_1e8(range);
-  const std::uint64_t last = static_cast<std::uint64_t>(_index) + n / 8 * 8;
-  std::size_t line_size;  // the most one line takes
+  if (n < limits.group || range == Range::any) return true;
+  const std::size_t k = n / limits.group * limits.group;
+  const wide::Shape shape{may_be_negative(range), may_reach_1e8(range), under_1e9(range)};
+  const auto groups = [&](std::size_t line_size, auto put) {
+    return _put_groups(values, k, limits.group, line_size, limits.overrun, done, put);
+  };
   if (_numbered) {
-    if (last >= fast_format::SHORT_LIMIT) return true;
-    line_size = 32;
-  } else if (range == Range::under_1e8 && _width == 8) {
-    line_size = 9;
-  } else if (_width <= 15) {
-    line_size = 16;
-  } else {
-    return true;
-  }
-  // Each call may touch 64 bytes past what it writes.
-  return _put_groups(values, n / 8 * 8, 8, line_size, 64, done, [&](char* p, const std::int64_t* v, std::size_t k) {
-    if (_numbered) {
-      p = avx512::put_numbered(p, v, k, _index, last >= 100000000u, is_signed, high);
-      _index += static_cast<std::int64_t>(k);
+    if (_index < 0 || static_cast<std::uint64_t>(_index) + k >= limits.index_limit) return true;
+    return groups(limits.numbered_line, [&](char* p, const char* end, const std::int64_t* v, std::size_t m) {
+      p = F::put_numbered(p, end, v, m, static_cast<std::uint64_t>(_index), layout, shape);
+      _index += static_cast<std::int64_t>(m);
       return p;
-    }
-    return line_size == 9 ? avx512::put_default(p, v, k)
-                          : avx512::put_short(p, v, k, _width, is_signed, high, under_1e9(range));
+    });
+  }
+  if (range == Range::under_1e8 && _width == 8) {
+    return groups(limits.default_line, [](char* p, const char* end, const std::int64_t* v, std::size_t m) {
+      return F::put_default(p, end, v, m);
+    });
+  }
+  if (_width > limits.max_width) return true;
+  return groups(limits.short_line, [&](char* p, const char* end, const std::int64_t* v, std::size_t m) {
+    return F::put_short(p, end, v, m, layout, shape);
   });
-#else
-  (void)values, (void)n, (void)range;
-  return true;
-#endif
 }
 
 bool BatchWriter::put(const std::int64_t* values, std::size_t n, Range range) {
   namespace ff = fast_format;
   std::size_t wide = 0;
-  if (!_put_wide(values, n, range, wide)) return false;
+  const bool wide_ok = std::visit(
+      [&](const auto& path) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(path)>, std::monostate>) {
+          return true;
+        } else {
+          using F = typename std::decay_t<decltype(path)>::Formatter;
+          return _put_wide<F>(path.layout, values, n, range, wide);
+        }
+      },
+      _wide->path);
+  if (!wide_ok) return false;
   values += wide;
   n -= wide;
   const bool short_values = range != Range::any;

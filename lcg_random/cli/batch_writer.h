@@ -15,7 +15,11 @@ class BatchWriter {
   // index must fit 64 bits); otherwise each value right-aligned in width
   // characters. The stream is in text mode, so "\n" becomes the platform's
   // line break (CR LF on Windows).
+  // The wide path in use at construction (active_isa()) writes its lines.
   BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int64_t first_index = 0);
+  ~BatchWriter();
+  BatchWriter(const BatchWriter&) = delete;
+  BatchWriter& operator=(const BatchWriter&) = delete;
 
   // What the caller knows of every value, from the range it draws from.
   enum class Range {
@@ -50,18 +54,23 @@ class BatchWriter {
 
  private:
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+  // The wide formatter in use and its tables (batch_writer.cpp).
+  struct Wide;
+
   bool _drain();
   // Appends line(p, v) for each value, draining the buffer as it fills.
   template <typename Line>
   bool _put_lines(const std::int64_t* values, std::size_t n, Line line);
-  // Puts what the wide formatters take of values[0..n) (whole groups of
-  // eight on AVX-512, of four on AVX2, when they have a form for the lines);
-  // sets done to their number.
-  bool _put_wide(const std::int64_t* values, std::size_t n, Range range, std::size_t& done);
-  // Hands values[0..count) to put(p, v, k), which writes the lines of the k
-  // values from v at p and returns their end, as many at once as the buffer
-  // has room for, in whole groups: a line takes at most line_size bytes, and
-  // a call touches at most overrun bytes past its end. done: values written.
+  // Puts what the wide formatter F takes of values[0..n) (whole groups, where
+  // it has a form for the lines); sets done to their number.
+  template <typename F>
+  bool _put_wide(const typename F::Layout& layout, const std::int64_t* values, std::size_t n, Range range,
+                 std::size_t& done);
+  // Hands values[0..count) (whole groups) to put(p, end, v, k), which writes
+  // the lines of the k values from v at p and returns their end, as many at
+  // once as the buffer has room for: a line takes at most line_size bytes,
+  // and a call touches at most overrun bytes past its end. done: values
+  // written.
   template <typename Put>
   bool _put_groups(const std::int64_t* values, std::size_t count, std::size_t group, std::size_t line_size,
                    std::size_t overrun, std::size_t& done, Put put);
@@ -73,6 +82,7 @@ class BatchWriter {
   std::int64_t _index = 0;
   std::size_t _used = 0;
   std::unique_ptr<char[]> _buf;
+  std::unique_ptr<Wide> _wide;
 };
 
 }  // namespace lcg_random

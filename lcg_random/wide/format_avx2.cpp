@@ -1,9 +1,36 @@
 #include "wide/format_avx2.h"
 
+#include <cassert>
 #include <cstring>
 
+#include "decimal.h"
 #include "fast_format.h"
+#include "wide/decimal_split.h"
 #include "wide/intrinsics.h"
+
+namespace lcg_random::avx2 {
+
+ShortLines::ShortLines(unsigned width, unsigned before) : mask(), length() {
+  for (unsigned code = 0; code < CODES; ++code) {
+    // A value with a part above 10^8 has no blanks: no code has both.
+    const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
+    const unsigned text = 8 - blanks + head + negative;
+    const unsigned field = text > width ? text : width;
+    assert(before + field + 1 <= 16);  // the line and its feed within one store
+    std::int8_t* out = mask[code];
+    unsigned at = 0;
+    for (unsigned i = 0; i < before; ++i) out[at++] = BLANK;
+    for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
+    if (negative) out[at++] = SIGN;
+    if (head == 2) out[at++] = TENS;
+    if (head > 0) out[at++] = ONES;
+    for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
+    while (at < 16) out[at++] = FEED;
+    length[code] = static_cast<std::uint8_t>(before + field + 1);
+  }
+}
+
+}  // namespace lcg_random::avx2
 
 #if LCG_HAVE_AVX2
 
@@ -11,35 +38,44 @@ namespace lcg_random::avx2 {
 
 namespace {
 
+using wide::BY_10;
+using wide::BY_100;
+using wide::BY_1E4;
+using wide::BY_1E8;
+using wide::BY_1E8_UNDER_1E9;
+using wide::quotient;
+using wide::quotient_16;
+using wide::remainder;
+using wide::word_of;
+
 // The eight characters of 4 * N values below 10^8 (N registers of four),
 // the first character in a lane's lowest byte, leading zeros as blanks (0
 // as "0") except in the lanes that keep marks; lead gets the blanks as 0xFF
 // bytes. The N registers' work is interleaved step by step, so that the
 // processor finds independent work early in each long chain.
 //
-// The digits: each split puts the quotient in the low half and the
-// remainder in the high half of a lane: by 10^4 in 64-bit lanes (x / 10^4 as
-// x * 109951163 >> 40, 2^40 / 10^4 rounded up, exact below 2^32), by 100 in
-// 32-bit lanes (q * 5243 >> 19, exact below 10^4), by 10 in 16-bit lanes (t
-// * 6554 >> 16, exact below 100). The blanks: a lane's zero digits as 0xFF
-// bytes, the last digit left out; adding 1 to the lane carries through the
-// run of them from its low end and stops at the first nonzero digit, so the
-// run is what the sum clears. Blank false: the leading zeros stay '0' (a
-// caller that shifts them out).
+// The digits: each split (decimal_split.h) puts the quotient in the low half
+// and the remainder in the high half of a lane: by 10^4 in 64-bit lanes, by
+// 100 in 32-bit lanes, by 10 in 16-bit lanes. The blanks: a lane's zero
+// digits as 0xFF bytes, the last digit left out; adding 1 to the lane carries
+// through the run of them from its low end and stops at the first nonzero
+// digit, so the run is what the sum clears. Blank false: the leading zeros
+// stay '0' (a caller that shifts them out).
 template <int N, bool Blank = true>
 LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
   __m256i a[N], b[N];
   // 100 and 10 hidden from the compiler, which would otherwise multiply by
   // shifts and adds: more instructions, on the ports the shuffles need.
-  __m256i hundred = _mm256_set1_epi16(100), ten = _mm256_set1_epi16(10);
+  __m256i hundred = _mm256_set1_epi16(static_cast<short>(BY_100.divisor));
+  __m256i ten = _mm256_set1_epi16(static_cast<short>(BY_10.divisor));
   asm("" : "+x"(hundred), "+x"(ten));
-  for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(109951163)), 40);
-  for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(a[j], _mm256_set1_epi64x(10000)));
+  for (int j = 0; j < N; ++j) a[j] = quotient<BY_1E4>(x[j]);
+  for (int j = 0; j < N; ++j) b[j] = remainder<BY_1E4>(x[j], a[j]);
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi64(b[j], 32));  // quads
-  for (int j = 0; j < N; ++j) a[j] = _mm256_srli_epi16(_mm256_mulhi_epu16(x[j], _mm256_set1_epi16(5243)), 3);
+  for (int j = 0; j < N; ++j) a[j] = quotient_16<BY_100>(x[j]);
   for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi32(x[j], _mm256_mullo_epi16(a[j], hundred));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi32(b[j], 16));  // pairs
-  for (int j = 0; j < N; ++j) a[j] = _mm256_mulhi_epu16(x[j], _mm256_set1_epi16(6554));
+  for (int j = 0; j < N; ++j) a[j] = quotient_16<BY_10>(x[j]);
   for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi16(x[j], _mm256_mullo_epi16(a[j], ten));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi16(b[j], 8));  // digits
   for (int j = 0; j < N; ++j)
@@ -52,66 +88,13 @@ LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i
   }
 }
 
-// Lines of short values (|v| < 10^10) in fields of up to 15 characters, one
-// 16-byte shuffle a line. Each value's source is 16 bytes: its eight low
-// characters (blanks before the first digit where it is below 10^8, all
-// eight digits where it is not), then '-', the tens and ones digits of its
-// part above 10^8, blanks and a line feed. A line is blanks, the sign, that
-// part (from its first digit), the low characters from the first digit and
-// the line feed, picked from the source by a mask; the bytes stored past the
-// line are overwritten by the next one.
-namespace short_line {
-
-constexpr int SIGN = 8, TENS = 9, ONES = 10, BLANK = 11, FEED = 15;  // bytes of the source
-
-// A value's code: its blanks (0..7), 8 if negative, 16 for each character
-// of its part above 10^8.
-constexpr unsigned CODES = 48;
-
-// For a field width, each code's mask and its line's length with the line
-// feed; before: blanks ahead of the field (the space after a line's
-// number). A line fits its 16 bytes: before + max(width, 11) <= MAX_SHORT_WIDTH.
-struct Lines {
-  alignas(16) std::int8_t mask[CODES][16];
-  std::uint8_t length[CODES];
-  unsigned width, before;
-
-  explicit Lines(unsigned width_, unsigned before_ = 0) : width(width_), before(before_) {
-    for (unsigned code = 0; code < CODES; ++code) {
-      // A value with a part above 10^8 has no blanks: no code has both.
-      const unsigned negative = (code >> 3) & 1, head = code >> 4, blanks = head > 0 ? 0 : code & 7;
-      const unsigned text = 8 - blanks + head + negative;
-      const unsigned field = text > width ? text : width;
-      std::int8_t* out = mask[code];
-      unsigned at = 0;
-      for (unsigned i = 0; i < before; ++i) out[at++] = BLANK;
-      for (unsigned i = text; i < field; ++i) out[at++] = BLANK;
-      if (negative) out[at++] = SIGN;
-      if (head == 2) out[at++] = TENS;
-      if (head > 0) out[at++] = ONES;
-      for (unsigned i = head > 0 ? 0 : blanks; i < 8; ++i) out[at++] = static_cast<std::int8_t>(i);
-      while (at < 16) out[at++] = FEED;
-      length[code] = static_cast<std::uint8_t>(before + field + 1);
-    }
-  }
-};
-
-// The lines for a width and blanks before, made once in each thread while
-// the shape stays the same: a batch is written in many calls of one shape,
-// and making the table costs as much as formatting some hundreds of lines.
-// (Its masks are read without relying on their alignment, which a thread's
-// storage need not keep on every platform.)
-inline const Lines& lines_for(unsigned width, unsigned before) {
-  thread_local Lines kept(width, before);
-  if (kept.width != width || kept.before != before) kept = Lines(width, before);
-  return kept;
-}
-
-}  // namespace short_line
-
-// Four values made ready for their lines: the sources (values 0 and 2 in
-// even's lanes, 1 and 3 in odd's) and their codes (short_line::CODES), a
-// byte each: values 0 and 1 in bytes 0 and 1, 2 and 3 in bytes 4 and 5.
+// Four values made ready for their lines as ShortLines' shuffles: the
+// sources (values 0 and 2 in even's lanes, 1 and 3 in odd's) and their codes,
+// a byte each: values 0 and 1 in bytes 0 and 1, 2 and 3 in bytes 4 and 5. A
+// value's source is its eight low characters (blanks before the first digit
+// where it is below 10^8, all eight digits where it is not), then '-', the
+// tens and ones digits of its part above 10^8, blanks and a line feed; the
+// bytes stored past a line are overwritten by the next one.
 struct Group {
   __m256i even, odd;
   std::uint64_t codes;
@@ -128,7 +111,7 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
     keep[j] = code[j] = zero;
     // Each value's eight bytes after its low characters: '-', the part
     // above 10^8, blanks, a line feed.
-    prefix[j] = _mm256_set1_epi64x(0x0A2020202020202D);
+    prefix[j] = _mm256_set1_epi64x(static_cast<long long>(word_of("-      \n")));
   }
   if constexpr (Signed) {
     // |v| as (v ^ s) - s, s the sign's mask.
@@ -139,32 +122,26 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
     }
   }
   if constexpr (High && Nine) {
-    // The digit above 10^8 as |v| * 1441151881 >> 57, with 1441151881 =
-    // ceil(2^57 / 10^8): exact below 10^9 (the error 24144128 * 10^9 is
-    // below 2^57).
+    // The one digit above 10^8.
     for (int j = 0; j < N; ++j) {
-      const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(1441151881)), 57);
-      x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+      const __m256i high = quotient<BY_1E8_UNDER_1E9>(x[j]);
+      x[j] = remainder<BY_1E8_UNDER_1E9>(x[j], high);
       keep[j] = _mm256_cmpgt_epi64(high, zero);
       // '-', (no tens), '0' + the digit, blanks, a line feed.
-      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x0A2020202030202D), _mm256_slli_epi64(high, 16));
+      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(word_of("- 0    \n"))),
+                                   _mm256_slli_epi64(high, 16));
       code[j] = _mm256_add_epi64(code[j], _mm256_and_si256(keep[j], _mm256_set1_epi64x(16)));
     }
   } else if constexpr (High) {
-    // The part above 10^8 as (|v| >> 8) / 390625 (10^8 = 2^8 * 390625), the
-    // quotient as t * 2882303762 >> 50, with 2882303762 = ceil(2^50 /
-    // 390625): exact for t < 2^26 (the error 188626 * 2^26 is below 2^50),
-    // and |v| >> 8 < 2^26 below 10^10. Its tens as h * 103 >> 10, exact
-    // below 100.
+    // The part above 10^8 (0..99) and its two digits.
     for (int j = 0; j < N; ++j) {
-      const __m256i high =
-          _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(x[j], 8), _mm256_set1_epi64x(2882303762)), 50);
-      x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(high, _mm256_set1_epi64x(100000000)));
+      const __m256i high = quotient<BY_1E8>(x[j]);
+      x[j] = remainder<BY_1E8>(x[j], high);
       keep[j] = _mm256_cmpgt_epi64(high, zero);
-      const __m256i tens = _mm256_srli_epi16(_mm256_mullo_epi16(high, _mm256_set1_epi64x(103)), 10);
+      const __m256i tens = quotient_16<BY_10>(high);
       const __m256i ones = _mm256_sub_epi16(high, _mm256_mullo_epi16(tens, _mm256_set1_epi64x(10)));
       // '-', '0' + tens, '0' + ones, blanks, a line feed.
-      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(0x0A2020202030302D),
+      prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(word_of("-00    \n"))),
                                    _mm256_or_si256(_mm256_slli_epi64(tens, 8), _mm256_slli_epi64(ones, 16)));
       const __m256i sixteen = _mm256_set1_epi64x(16);
       const __m256i two = _mm256_cmpgt_epi64(tens, zero);
@@ -190,7 +167,7 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
 
 // Two lines: each its source's bytes picked by its code's mask, stored
 // whole, the end moved by its length.
-LCG_AVX2_INLINE char* put_two(char* p, const short_line::Lines& lines, unsigned codes, __m128i first,
+LCG_AVX2_INLINE char* put_two(char* p, const ShortLines& lines, unsigned codes, __m128i first,
                                      __m128i second) {
   const unsigned a = codes & 0xFF, b = (codes >> 8) & 0xFF;
   const __m128i mask_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[a]));
@@ -202,7 +179,7 @@ LCG_AVX2_INLINE char* put_two(char* p, const short_line::Lines& lines, unsigned 
 }
 
 // Four values' lines.
-LCG_AVX2_INLINE char* put_group(char* p, const short_line::Lines& lines, const Group& g) {
+LCG_AVX2_INLINE char* put_group(char* p, const ShortLines& lines, const Group& g) {
   p = put_two(p, lines, static_cast<unsigned>(g.codes), _mm256_castsi256_si128(g.even), _mm256_castsi256_si128(g.odd));
   return put_two(p, lines, static_cast<unsigned>(g.codes >> 32), _mm256_extracti128_si256(g.even, 1),
                  _mm256_extracti128_si256(g.odd, 1));
@@ -239,24 +216,24 @@ LCG_AVX2_INLINE char* each_group(char* p, const std::int64_t* v, std::size_t n, 
 }
 
 template <bool Signed, bool High, bool Nine>
-LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
-  const short_line::Lines& lines = short_line::lines_for(width, 0);
+LCG_AVX2_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, const ShortLines& lines) {
   return each_group<Signed, High, Nine>(
       p, v, n, [&](char* at, const Group& g) LCG_AVX2_INLINE_LAMBDA { return put_group(at, lines, g); });
 }
 
 // The numbers of lines below 10^8, counted in vector lanes: a number's
 // eight characters (leading zeros as '0') in a 64-bit lane, the last in the
-// lowest byte. Adding k: each byte plus 0xC6 is 0xF6 + its digit, so 0xC6 a
-// byte and k added carry through the nines as decimal counting does; then a
-// byte that carried out holds its new digit (0..9) and gets 0x30, the others
-// (0xF6 and up, their high bit set) get 0x30 - 0xF6, a byte at a time (no
-// carry between bytes), chosen by that bit (vpblendvb reads only it).
+// lowest byte. Adding k: with CHAR_TO_BIASED added, each byte holds its digit
+// + DIGIT_BIAS (decimal_split.h), so k added carries through the nines as
+// decimal counting does; then a byte that carried out holds its new digit
+// (0..9) and gets '0', the others (DIGIT_BIAS and up, their high bit set)
+// get '0' - DIGIT_BIAS, a byte at a time (no carry between bytes), chosen
+// by that bit (vpblendvb reads only it).
 LCG_AVX2_INLINE __m256i add_to_texts(__m256i texts, __m256i k) {
-  constexpr auto C6 = static_cast<long long>(0xC6C6C6C6C6C6C6C6);
-  const __m256i sum = _mm256_add_epi64(texts, _mm256_add_epi64(k, _mm256_set1_epi64x(C6)));
-  const __m256i kept = _mm256_set1_epi8(static_cast<char>(0x30 - 0xF6));
-  return _mm256_add_epi8(sum, _mm256_blendv_epi8(_mm256_set1_epi8(0x30), kept, sum));
+  const __m256i to_biased = _mm256_set1_epi8(static_cast<char>(wide::CHAR_TO_BIASED));
+  const __m256i sum = _mm256_add_epi64(texts, _mm256_add_epi64(k, to_biased));
+  const __m256i kept = _mm256_set1_epi8(static_cast<char>('0' - wide::DIGIT_BIAS));
+  return _mm256_add_epi8(sum, _mm256_blendv_epi8(_mm256_set1_epi8('0'), kept, sum));
 }
 
 // The texts of the four numbers after last, a lane each.
@@ -266,8 +243,15 @@ LCG_AVX2_TARGET __m256i texts_after(std::uint64_t last) {
   return add_to_texts(_mm256_set1_epi64x(static_cast<long long>(reversed)), _mm256_setr_epi64x(1, 2, 3, 4));
 }
 
+// The shift that drops the leading zeros of a number of d (1..8) digits
+// from its eight characters.
+inline int zeros_shift(unsigned d) {
+  assert(d >= 1 && d <= 8);
+  return static_cast<int>(8 * (8 - d));
+}
+
 // Each lane's text from its first digit, first character lowest: the bytes
-// reversed and the leading zeros shifted out (shift: 8 * (8 - digits)).
+// reversed and the leading zeros shifted out (shift: zeros_shift).
 LCG_AVX2_INLINE __m256i in_order(__m256i texts, __m128i shift) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,  //
                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
@@ -275,37 +259,30 @@ LCG_AVX2_INLINE __m256i in_order(__m256i texts, __m128i shift) {
   return _mm256_srl_epi64(ordered, shift);
 }
 
-// The last number written, its digits and the next power of ten.
-struct Counter {
-  std::uint64_t number;
-  unsigned digits = 1;
-  std::uint64_t next_power = 10;
-
-  explicit Counter(std::uint64_t last) : number(last) {
-    for (; next_power <= number; next_power *= 10) ++digits;
-  }
-};
-
-// Four numbered lines: each its number, then the value's line, whose mask
-// puts the space ahead of it. texts: the four numbers in order (in_order)
-// or, when Check (a number may reach the next power of ten), in the lanes'
-// form, each put in order here with its own digits.
+// Four numbered lines, numbers last + 1 .. last + 4: each its number, then
+// the value's line, whose mask puts the space ahead of it. texts: the four
+// numbers in order (in_order), all of digits digits, or, when Check (they do
+// not all have as many digits), in the lanes' form, each put in order here
+// with its own digits.
 template <bool Check>
-LCG_AVX2_INLINE char* put_numbered_group(char* p, const short_line::Lines& lines, const Group& g,
-                                                Counter& counter, __m256i texts) {
+LCG_AVX2_INLINE char* put_numbered_group(char* p, const ShortLines& lines, const Group& g, std::uint64_t last,
+                                         unsigned digits, __m256i texts) {
   std::uint64_t text[4];
   if constexpr (Check) _mm256_storeu_si256(reinterpret_cast<__m256i*>(text), texts);
   const __m128i low = _mm256_castsi256_si128(texts), high = _mm256_extracti128_si256(texts, 1);
   const auto line = [&](unsigned k, __m128i source) LCG_AVX2_INLINE_LAMBDA {
     if constexpr (Check) {
-      if (counter.number + k + 1 == counter.next_power) ++counter.digits, counter.next_power *= 10;
-      fast_format::store_word(p, __builtin_bswap64(text[k]) >> (8 * (8 - counter.digits)));
-    } else if (k & 1) {
-      _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(k < 2 ? low : high));
+      const unsigned d = decimal_length(last + k + 1);
+      fast_format::store_word(p, __builtin_bswap64(text[k]) >> zeros_shift(d));
+      p += d;
     } else {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), k < 2 ? low : high);
+      if (k & 1) {
+        _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(k < 2 ? low : high));
+      } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), k < 2 ? low : high);
+      }
+      p += digits;
     }
-    p += counter.digits;
     const unsigned code = static_cast<unsigned>(g.codes >> (k < 2 ? 8 * k : 8 * k + 16)) & 0xFF;
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines.mask[code]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(source, mask));
@@ -315,23 +292,28 @@ LCG_AVX2_INLINE char* put_numbered_group(char* p, const short_line::Lines& lines
   line(1, _mm256_castsi256_si128(g.odd));
   line(2, _mm256_extracti128_si256(g.even, 1));
   line(3, _mm256_extracti128_si256(g.odd, 1));
-  counter.number += 4;
   return p;
 }
 
+// n lines numbered from index + 1 (index + n < 10^8: eight digits at most),
+// the values' lines from lines (numbered: a blank before each).
 template <bool Signed, bool High, bool Nine>
-LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
-  const short_line::Lines& lines = short_line::lines_for(0, 1);
-  Counter counter(index);
-  __m256i ahead = texts_after(index);  // the next group's numbers
-  __m128i shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
+LCG_AVX2_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index,
+                                     const ShortLines& lines) {
+  assert(index + n < 100000000);
+  std::uint64_t last = index;           // the last number written
+  unsigned digits = decimal_length(index + 1);  // the next number's
+  __m256i ahead = texts_after(index);   // the next group's numbers
+  __m128i shift = _mm_cvtsi32_si128(zeros_shift(digits));
   return each_group<Signed, High, Nine>(p, v, n, [&](char* at, const Group& g) LCG_AVX2_INLINE_LAMBDA {
-    if (counter.number + 4 < counter.next_power) {
-      at = put_numbered_group<false>(at, lines, g, counter, in_order(ahead, shift));
+    if (decimal_length(last + 4) == digits) {
+      at = put_numbered_group<false>(at, lines, g, last, digits, in_order(ahead, shift));
     } else {
-      at = put_numbered_group<true>(at, lines, g, counter, ahead);
-      shift = _mm_cvtsi32_si128(static_cast<int>(8 * (8 - counter.digits)));
+      at = put_numbered_group<true>(at, lines, g, last, digits, ahead);
+      digits = decimal_length(last + 5);
+      shift = _mm_cvtsi32_si128(zeros_shift(digits));
     }
+    last += 4;
     ahead = add_to_texts(ahead, _mm256_set1_epi64x(4));
     return at;
   });
@@ -461,15 +443,19 @@ LCG_AVX2_INLINE __m256i spaced_texts(std::uint64_t last) {
 constexpr std::uint64_t NUMBER_LIMIT = 10000000;
 
 // n (a multiple of 4) lines of values 0..99999999 numbered from index + 1,
-// index + n < NUMBER_LIMIT.
-LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index) {
-  Counter counter(index);
-  Digits digits(counter.digits);
+// index + n < NUMBER_LIMIT; lines: numbered_lines' table, for the group
+// whose numbers gain a digit.
+LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, std::uint64_t index,
+                               const ShortLines& lines) {
+  assert(index + n < NUMBER_LIMIT);
+  std::uint64_t last = index;  // the last number written
+  unsigned d = decimal_length(last + 1);
+  Digits digits(d);
   __m256i texts = spaced_texts(index);
   std::size_t i = 0;
   while (i < n) {
     // Pairs of groups while the numbers keep their digits, then one group.
-    const std::uint64_t same = counter.next_power - 1 - counter.number;  // numbers before the next power
+    const std::uint64_t same = power_of_ten(d) - 1 - last;  // numbers after last with d digits
     std::size_t pairs = (n - i) / 8;
     if (pairs > same / 8) pairs = same / 8;
     const auto make = [](const std::int64_t* at, Values<2>& ready) LCG_AVX2_INLINE_LAMBDA { values_of<2>(at, ready); };
@@ -477,20 +463,20 @@ LCG_AVX2_TARGET char* numbered(char* p, const std::int64_t* v, std::size_t n, st
                          LCG_AVX2_INLINE_LAMBDA { return put_lines<2>(at, ready, digits, texts); };
     p = pairs_ahead<Values<2>>(p, v + i, pairs, make, put);
     i += 8 * pairs;
-    counter.number += 8 * pairs;
+    last += 8 * pairs;
     if (i == n) break;
-    if (counter.number + 4 < counter.next_power) {
+    if (decimal_length(last + 4) == d) {
       Values<1> g;
       values_of<1>(v + i, g);
       p = put_lines<1>(p, g, digits, texts);
-      counter.number += 4;
     } else {
       // A group whose numbers gain a digit: the table's lines.
-      p = numbered_lines<false, false, false>(p, v + i, 4, counter.number);
-      counter = Counter(counter.number + 4);
-      digits = Digits(counter.digits);
-      texts = spaced_texts(counter.number);
+      p = numbered_lines<false, false, false>(p, v + i, 4, last, lines);
+      d = decimal_length(last + 5);
+      digits = Digits(d);
+      texts = spaced_texts(last + 4);
     }
+    last += 4;
     i += 4;
   }
   return p;
@@ -516,17 +502,16 @@ struct Lines {
   unsigned heads[N];
 };
 
-// That digit as |v| * 1441151881 >> 57, as in groups_of. The eight
-// characters come from chars_of, which keeps the zeros of a value above
-// 10^8.
+// That digit as in groups_of. The eight characters come from chars_of,
+// which keeps the zeros of a value above 10^8.
 template <int N>
 LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines<N>& out) {
   const __m256i zero = _mm256_setzero_si256();
   __m256i x[N], keep[N], lead[N], head[N];
   for (int j = 0; j < N; ++j) {
     x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
-    head[j] = _mm256_srli_epi64(_mm256_mul_epu32(x[j], _mm256_set1_epi64x(1441151881)), 57);
-    x[j] = _mm256_sub_epi64(x[j], _mm256_mul_epu32(head[j], _mm256_set1_epi64x(100000000)));
+    head[j] = quotient<BY_1E8_UNDER_1E9>(x[j]);
+    x[j] = remainder<BY_1E8_UNDER_1E9>(x[j], head[j]);
     keep[j] = _mm256_cmpgt_epi64(head[j], zero);
   }
   chars_of<N>(x, keep, lead);
@@ -573,11 +558,12 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Lines<N>& g) {
   return p;
 }
 
-// n (a multiple of 4) lines. The first four are the table's lines, so that
-// the byte before each later line is this call's feed.
-LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n) {
+// n (a multiple of 4) lines. The first four are the table's lines (table:
+// fields of eight), so that the byte before each later line is this call's
+// feed.
+LCG_AVX2_TARGET char* lines(char* p, const std::int64_t* v, std::size_t n, const ShortLines& table) {
   if (n == 0) return p;
-  p = short_lines<false, true, true>(p, v, 4, 8);
+  p = short_lines<false, true, true>(p, v, 4, table);
   const std::size_t pairs = (n - 4) / 8;
   const auto make = [](const std::int64_t* at, Lines<2>& ready) LCG_AVX2_INLINE_LAMBDA { lines_of<2>(at, ready); };
   const auto put = [](char* at, const Lines<2>& ready) LCG_AVX2_INLINE_LAMBDA { return put_lines<2>(at, ready); };
@@ -621,42 +607,49 @@ LCG_AVX2_INLINE char* default_lines(char* p, const std::int64_t* v) {
 // Calls f with Signed, High and Nine as types. Nine (values below 10^9:
 // one digit above 10^8 at most, which costs less) only where High.
 template <typename F>
-auto with_shape(bool is_signed, bool high, bool under_1e9, F f) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    if constexpr (decltype(h)::value) return under_1e9 ? f(s, h, std::true_type()) : f(s, h, std::false_type());
+auto with_shape(wide::Shape shape, F f) {
+  return fast_format::with_switches(shape.is_signed, shape.high, [&](auto s, auto h) {
+    if constexpr (decltype(h)::value) return shape.under_1e9 ? f(s, h, std::true_type()) : f(s, h, std::false_type());
     else return f(s, h, std::false_type());
   });
 }
 
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
-                bool under_1e9) {
-  if (!is_signed && high && under_1e9 && width == 8) return nine_digits::lines(p, v, n);
-  return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
-    return short_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, width);
-  });
-}
-
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool is_signed, bool high,
-                   bool under_1e9) {
-  auto first = static_cast<std::uint64_t>(index);
-  if (!is_signed && !high && first + 4 < compact::NUMBER_LIMIT) {
-    // The compact lines while the numbers stay below their limit.
-    std::size_t k = (compact::NUMBER_LIMIT - 1 - first) / 4 * 4;
-    if (k > n) k = n;
-    p = compact::numbered(p, v, k, first);
-    v += k, n -= k, first += k;
-  }
-  if (n == 0) return p;
-  return with_shape(is_signed, high, under_1e9, [&](auto s, auto h, auto nine) {
-    return numbered_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, first);
-  });
-}
-
-LCG_AVX2_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
+LCG_AVX2_TARGET char* Formatter::put_default(char* p, [[maybe_unused]] const char* end, const std::int64_t* v,
+                                             std::size_t n) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.default_line));
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) p = default_lines<2>(p, v + i);
   if (i < n) p = default_lines<1>(p, v + i);
   return p;
+}
+
+char* Formatter::put_short(char* p, [[maybe_unused]] const char* end, const std::int64_t* v, std::size_t n,
+                           const Layout& layout, wide::Shape shape) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.short_line));
+  assert(layout.width <= LIMITS.max_width);
+  if (!shape.is_signed && shape.high && shape.under_1e9 && layout.width == 8)
+    return nine_digits::lines(p, v, n, layout.lines);
+  return with_shape(shape, [&](auto s, auto h, auto nine) {
+    return short_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, layout.lines);
+  });
+}
+
+char* Formatter::put_numbered(char* p, [[maybe_unused]] const char* end, const std::int64_t* v, std::size_t n,
+                              std::uint64_t index, const Layout& layout, wide::Shape shape) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.numbered_line));
+  assert(index + n < LIMITS.index_limit);
+  if (!shape.is_signed && !shape.high && index + 4 < compact::NUMBER_LIMIT) {
+    // The compact lines while the numbers stay below their limit.
+    std::size_t k = (compact::NUMBER_LIMIT - 1 - index) / 4 * 4;
+    if (k > n) k = n;
+    p = compact::numbered(p, v, k, index, layout.numbered);
+    v += k, n -= k, index += k;
+  }
+  if (n == 0) return p;
+  return with_shape(shape, [&](auto s, auto h, auto nine) {
+    return numbered_lines<decltype(s)::value, decltype(h)::value, decltype(nine)::value>(p, v, n, index,
+                                                                                        layout.numbered);
+  });
 }
 
 }  // namespace lcg_random::avx2

@@ -1,6 +1,10 @@
 #include "wide/format_avx512.h"
 
+#include <cassert>
+
+#include "decimal.h"
 #include "fast_format.h"
+#include "wide/decimal_split.h"
 #include "wide/intrinsics.h"
 
 #if LCG_HAVE_AVX512
@@ -8,6 +12,13 @@
 namespace lcg_random::avx512 {
 
 namespace {
+
+using wide::BY_10;
+using wide::BY_100;
+using wide::BY_1E4;
+using wide::BY_1E8;
+using wide::quotient;
+using wide::quotient_16;
 
 constexpr long long BYTES_01 = 0x0101010101010101;
 
@@ -29,8 +40,9 @@ struct Multipliers {
   __m512i quads, pairs, digits;
 };
 LCG_AVX512_INLINE Multipliers multipliers() {
-  Multipliers m{_mm512_set1_epi64(1 - (10000LL << 32)), _mm512_set1_epi32(1 - (100 << 16)),
-                _mm512_set1_epi16(static_cast<short>(1 - (10 << 8)))};
+  Multipliers m{_mm512_set1_epi64(1 - (static_cast<long long>(BY_1E4.divisor) << 32)),
+                _mm512_set1_epi32(1 - (static_cast<int>(BY_100.divisor) << 16)),
+                _mm512_set1_epi16(static_cast<short>(1 - (static_cast<int>(BY_10.divisor) << 8)))};
   asm("" : "+v"(m.quads), "+v"(m.pairs), "+v"(m.digits));
   return m;
 }
@@ -61,19 +73,17 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
   __m512i high = zero;
   __m512i low = magnitude;
   if constexpr (High) {
-    // |v| / 10^8 as (|v| / 2^8) / 390625: 2^48 / 390625 rounded up errs by
-    // under 10^-7 for every quotient, far less than 1 / 390625.
-    high = _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(magnitude, 8), _mm512_set1_epi64(720575941)), 48);
-    low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(100000000)));
+    high = quotient<BY_1E8>(magnitude);
+    low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor))));
   }
-  // Four groups of two digits: low / 10^4 by 2^40 / 10^4 rounded up, then
-  // each group of four by 100 and of two by 10 in 16-bit lanes, each
-  // multiplier exact for the range it meets.
-  const __m512i upper = _mm512_srli_epi64(_mm512_mul_epu32(low, _mm512_set1_epi64(109951163)), 40);
+  // Low (below 10^8) as two groups of four digits, each group as two pairs,
+  // each pair as two digits: the quotient in a lane's low half, the
+  // remainder in its high half.
+  const __m512i upper = quotient<BY_1E4>(low);
   const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads));
-  const __m512i hundreds = _mm512_srli_epi16(_mm512_mulhi_epu16(quads, _mm512_set1_epi16(5243)), 3);
+  const __m512i hundreds = quotient_16<BY_100>(quads);
   const __m512i pairs = _mm512_add_epi32(_mm512_slli_epi32(quads, 16), _mm512_mullo_epi32(hundreds, k.pairs));
-  const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
+  const __m512i tens = quotient_16<BY_10>(pairs);
   const __m512i digits = _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
 
   // Leading zeros become blanks; above 10^8 the low digits keep their zeros:
@@ -95,7 +105,7 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
       index = _mm512_slli_epi64(_mm512_add_epi64(_mm512_slli_epi64(at_least_1, 4), high), 56);
     } else {
       // high / 10 in byte 0, high % 10 (+ 16) in byte 1, then to bytes 6, 7.
-      const __m512i tens = _mm512_mulhi_epu16(high, _mm512_set1_epi16(6554));
+      const __m512i tens = quotient_16<BY_10>(high);
       index = _mm512_add_epi16(_mm512_slli_epi16(high, 8), _mm512_mullo_epi16(tens, k.digits));
       index = _mm512_slli_epi64(_mm512_add_epi64(index, _mm512_slli_epi64(at_least_1, 12)), 48);
     }
@@ -210,12 +220,12 @@ struct Packed {
   static constexpr std::uint64_t used = avx512::tails(9, 7, 9);
 };
 
-// Writes the 56 items of t[0..6]; even items end in even_separator, odd in
+// Writes the 56 items of t[0..7); even items end in even_separator, odd in
 // odd_separator (both the same for plain lines). Plain: field names the
 // bytes kept whatever they hold (the separators and the width's blanks).
 // Numbered: as Packed::table, every character but the blanks kept.
 template <bool Numbered = false>
-LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i (&t)[7], __m512i even_first, __m512i odd_first,
+LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __m512i even_first, __m512i odd_first,
                                    [[maybe_unused]] __mmask64 field = 0) {
   alignas(64) static constexpr Packed::Table table = Packed::table<Numbered>();
   constexpr __mmask64 separators = Packed::tails(1);
@@ -356,25 +366,24 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
 }
 
 // Indexes below 10^8, eight lanes apart, counted in decimal: each lane's
-// digits last first, each byte the digit + 0xF6, so that adding to the
-// last digit carries from byte to byte by itself (10 + 0xF6 is 0x100); a
-// byte that carried out has lost its 0xF6 and gets it back.
+// digits last first, each byte the digit + DIGIT_BIAS (decimal_split.h), so
+// that adding to the last digit carries from byte to byte by itself.
 class DecimalCount {
  public:
   // Lanes first + 1 .. first + 8, from their text.
   LCG_AVX512_INLINE DecimalCount(__m512i digits_text)
       : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
-                               _mm512_set1_epi8(static_cast<char>(0xF6)))) {}
+                               _mm512_set1_epi8(static_cast<char>(wide::DIGIT_BIAS)))) {}
 
   // The lanes' text last character first, as Packed::table<true> reads
   // it, for lanes that all have `digits` digits (a byte mask of each
   // lane's low bytes): the other bytes are blanks.
   LCG_AVX512_INLINE __m512i reversed_text(__mmask64 digits) const {
-    return _mm512_mask_sub_epi8(_mm512_set1_epi8(' '), digits, _bytes, _mm512_set1_epi8(static_cast<char>(0xF6 - '0')));
+    return _mm512_mask_sub_epi8(_mm512_set1_epi8(' '), digits, _bytes, _mm512_set1_epi8(static_cast<char>(wide::CHAR_TO_BIASED)));
   }
 
   LCG_AVX512_INLINE void add_8() {
-    const __m512i excess = _mm512_set1_epi8(static_cast<char>(0xF6));
+    const __m512i excess = _mm512_set1_epi8(static_cast<char>(wide::DIGIT_BIAS));
     _bytes = _mm512_add_epi64(_bytes, _mm512_set1_epi64(8));
     _bytes = _mm512_mask_add_epi8(_bytes, _mm512_cmplt_epu8_mask(_bytes, excess), _bytes, excess);
   }
@@ -443,8 +452,8 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
         t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
       }
-      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[0]), space_first, feed_first);
-      p = pack_seven<true>(p, reinterpret_cast<const __m512i(&)[7]>(t[7]), space_first, feed_first);
+      p = pack_seven<true>(p, t, space_first, feed_first);
+      p = pack_seven<true>(p, t + 7, space_first, feed_first);
     }
     numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
   }
@@ -454,7 +463,9 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
 
 }  // namespace
 
-LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t n) {
+LCG_AVX512_TARGET char* Formatter::put_default(char* p, [[maybe_unused]] const char* end, const std::int64_t* v,
+                                               std::size_t n) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.default_line));
   // Nine-byte lines: the eight characters of each lane, then a line feed
   // from the second table; 72 bytes for eight lines.
   alignas(64) static constexpr auto lines = [] {
@@ -476,18 +487,25 @@ LCG_AVX512_TARGET char* put_default(char* p, const std::int64_t* v, std::size_t 
   return p;
 }
 
-char* put_short(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool is_signed, bool high,
-                bool under_1e9) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, width, under_1e9);
+char* Formatter::put_short(char* p, [[maybe_unused]] const char* end, const std::int64_t* v, std::size_t n,
+                           const Layout& layout, wide::Shape shape) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.short_line));
+  assert(layout.width <= LIMITS.max_width);
+  return fast_format::with_switches(shape.is_signed, shape.high, [&](auto s, auto h) {
+    return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, layout.width, shape.under_1e9);
   });
 }
 
-char* put_numbered(char* p, const std::int64_t* v, std::size_t n, std::int64_t index, bool index_high,
-                   bool is_signed, bool high) {
-  return fast_format::with_switches(is_signed, high, [&](auto s, auto h) {
-    return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, index)
-                      : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, index);
+char* Formatter::put_numbered(char* p, [[maybe_unused]] const char* end, const std::int64_t* v, std::size_t n,
+                              std::uint64_t index, const Layout&, wide::Shape shape) {
+  assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.numbered_line));
+  assert(index + n < LIMITS.index_limit);
+  const auto first = static_cast<std::int64_t>(index);
+  // Numbers from 10^8 have a part above it, as values do.
+  const bool index_high = index + n >= 100000000;
+  return fast_format::with_switches(shape.is_signed, shape.high, [&](auto s, auto h) {
+    return index_high ? numbered_lines<true, decltype(s)::value, decltype(h)::value>(p, v, n, first)
+                      : numbered_lines<false, decltype(s)::value, decltype(h)::value>(p, v, n, first);
   });
 }
 
