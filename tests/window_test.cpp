@@ -523,7 +523,15 @@ TEST(distribution_dialog_test, the_chart_follows_the_palette_at_three_to_one) {
     const auto pixel = [&](QPointF at) { return QColor(image.pixel((at * image.devicePixelRatio()).toPoint())); };
     EXPECT_EQ(pixel(QPointF(2, 2)), c.background) << p.name;
     EXPECT_EQ(pixel(chart->bar_rect(0).center()), c.bars) << p.name;
-    if (std::string(p.name) == "high contrast") screenshot(&dialog, "distribution-high-contrast");
+    if (std::string(p.name) == "high contrast") {
+      screenshot(&dialog, "distribution-high-contrast");
+      QWidget root;  // and the window, which follows the palette as Qt's widgets do
+      root.setPalette(p.palette);
+      lcg_app::LCGApp app(&root);
+      root.show();
+      root.findChild<QPushButton*>("generate")->click();
+      screenshot(&root, "window-high-contrast");
+    }
     // The copied picture stays black on white.
     const QImage picture = chart->picture();
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(Qt::white)) << p.name;
