@@ -20,6 +20,7 @@ namespace lcg_random {
 template <typename F>
 struct WidePath {
   using Formatter = F;
+  explicit WidePath(unsigned width) : layout(width) {}
   typename F::Layout layout;
 };
 
@@ -27,10 +28,10 @@ struct BatchWriter::Wide {
   explicit Wide(unsigned width) {
     switch (active_isa()) {
 #if LCG_HAVE_AVX512
-      case Isa::avx512: path.emplace<WidePath<avx512::Formatter>>(avx512::Formatter::Layout(width)); break;
+      case Isa::avx512: path.emplace<WidePath<avx512::Formatter>>(width); break;
 #endif
 #if LCG_HAVE_AVX2
-      case Isa::avx2: path.emplace<WidePath<avx2::Formatter>>(avx2::Formatter::Layout(width)); break;
+      case Isa::avx2: path.emplace<WidePath<avx2::Formatter>>(width); break;
 #endif
       default: (void)width; break;
     }
