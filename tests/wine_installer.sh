@@ -82,7 +82,7 @@ echo "upgrade: $version replaced by $next, one entry in Apps and Features"
 
 msiexec /x "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /x: $(cat "$work/msiexec.log")"
 [ -z "$(entry DisplayVersion)" ] || fail "still in Apps and Features after uninstalling"
-wine reg query 'HKLM\Software\LCG random project' </dev/null >/dev/null 2>&1 && fail "the product's registry key is left"
+[ -z "$(reg_text 'HKLM\Software\LCG random project')" ] || fail "the product's registry key is left"
 prefix_files >"$work/after"
 # Wine's own logs and caches aside, the prefix is as before the install.
 if ! diff "$work/before" "$work/after" >"$work/left"; then
