@@ -817,8 +817,13 @@ TEST_F(window_test, screen_readers_read_every_line_at_the_caret) {
   QTest::keyClick(v, Qt::Key_Down);
   EXPECT_EQ(line_at(text, text->cursorPosition()), "2 214146");
 
-  // The text over all lines agrees with the whole text, piece by piece.
-  click("generate");
+  // The text over all lines agrees with the whole text, piece by piece, and
+  // whole after each run.
+  for (const char* count : {"7", "100"}) {
+    entry("var_count")->setText(QString::fromLatin1(count));
+    click("generate");
+    EXPECT_EQ(text->text(0, text->characterCount()), v->text()) << count;
+  }
   const QString whole = v->text();
   EXPECT_EQ(text->characterCount(), whole.size());
   for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 9}, {5, 40}, {700, 1200}, {whole.size() - 12, whole.size()}})
