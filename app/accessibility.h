@@ -1,10 +1,13 @@
-// What the window tells assistive technology beyond Qt's own events.
+// For every user: what the window tells assistive technology beyond Qt's own
+// events, and sizes that fit the screen at any scale.
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 QT_BEGIN_NAMESPACE
 class QObject;
+class QWidget;
 QT_END_NAMESPACE
 
 namespace lcg_app {
@@ -19,5 +22,10 @@ namespace lcg_app {
 // accessible name of its own) is what AT-SPI carries, and a value change of
 // an object without a value would only draw a warning from Qt's AT-SPI bridge.
 void announce(QObject* source, const QString& text);
+
+// size where it fits the available area of the screen that window shows on
+// (less a title bar and borders, which are known only once it is shown),
+// else as much as fits; never less than its layout needs.
+QSize fitting_size(const QWidget* window, QSize size);
 
 }  // namespace lcg_app

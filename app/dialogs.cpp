@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "about_dialog.h"
 #include "distribution_dialog.h"
 
 #include <algorithm>
@@ -207,6 +208,11 @@ QString Dialogs::save_path(QWidget* parent, const QString& start) {
 
 void Dialogs::distribution(QWidget* parent, const Distribution& d) {
   DistributionDialog dialog(d, parent);
+  dialog.exec();
+}
+
+void Dialogs::about(QWidget* parent) {
+  AboutDialog dialog(parent);
   dialog.exec();
 }
 

@@ -24,6 +24,8 @@ class Dialogs {
   virtual QString save_path(QWidget* parent, const QString& start);
   // The distribution dialog, modal.
   virtual void distribution(QWidget* parent, const Distribution& d);
+  // The 关于 dialog, modal.
+  virtual void about(QWidget* parent);
 };
 
 }  // namespace lcg_app

@@ -25,6 +25,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -81,7 +82,12 @@ QFont fixed_pitch_font(const QStringList& families, int points) {
 
 namespace {
 
-QFont result_font() { return fixed_pitch_font(RESULT_FAMILIES, 11); }
+// The results' 11 points, larger in step with a system font enlarged beyond
+// Windows' usual 9 points (a user who made the system's text bigger).
+QFont result_font() {
+  const double system = QApplication::font().pointSizeF();
+  return fixed_pitch_font(RESULT_FAMILIES, std::max(11, static_cast<int>(std::lround(11 * system / 9))));
+}
 
 // The status line: a label in a sunken border, padded 8 pixels left and
 // right and 4 above and below inside it, that shows as much of its text as
@@ -148,8 +154,6 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   static const bool factory_installed = (QAccessible::installFactory(window_factory), true);
   (void)factory_installed;
   root->setWindowTitle(QStringLiteral("线性同余随机数生成器 LCG"));
-  root->resize(680, 560);
-  root->setMinimumSize(560, 460);
 
   _main_layout = new QVBoxLayout(root);
   _main_layout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +162,9 @@ LCGApp::LCGApp(QWidget* root, Dialogs* dialogs)
   _build_params();
   _build_result();
   _build_status();
+  // 680 × 560 at least 560 × 460, where the screen has room for them.
+  root->setMinimumSize(fitting_size(root, QSize(560, 460)));
+  root->resize(fitting_size(root, QSize(680, 560)));
 
   _save_dir = first_save_dir();
   auto* save_key = new QShortcut(QKeySequence::Save, root);
@@ -313,6 +320,7 @@ void LCGApp::_build_result() {
       {"copy_seed", QStringLiteral("复制种子"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), &LCGApp::on_copy_seed},
       {"distribution", QStringLiteral("分布图…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D),
        &LCGApp::on_distribution},
+      {"about", QStringLiteral("关于…"), QKeySequence(Qt::Key_F1), &LCGApp::on_about},
   };
   QList<QAction*> actions;
   for (const auto& c : commands) {
@@ -477,6 +485,8 @@ void LCGApp::on_copy_seed() {
   if (!_has_results()) return;
   _copy_to_clipboard(to_utf8(_run.repeat_seed), QStringLiteral("种子 %1 ").arg(_run.repeat_seed));
 }
+
+void LCGApp::on_about() { _dialogs->about(root); }
 
 void LCGApp::on_clear() {
   // The seed shown last stays (it is not shown again before the next run).

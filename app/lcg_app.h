@@ -65,6 +65,8 @@ class LCGApp : public QObject {
   void on_distribution();
   // Copies the seed that repeats the last run.
   void on_copy_seed();
+  // F1 and the result area's menu: the 关于 dialog with the version.
+  void on_about();
   // Puts text on the clipboard and confirms what was copied.
   void _copy_to_clipboard(const std::string& text, const QString& what);
 

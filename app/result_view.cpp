@@ -261,6 +261,8 @@ void ResultView::set_lines(ResultLines lines) {
   _lines = std::move(lines);
   _line_starts.clear();
   _line_starts.shrink_to_fit();
+  _whole.clear();
+  _whole.squeeze();
   _anchor = _cursor = Pos{};
   _dragging = false;
   _update_scroll_bars();
@@ -355,6 +357,8 @@ QString ResultView::text_between(int start, int end) const {
   end = std::clamp(end, start, character_count());
   QString out;
   if (start == end) return out;
+  const bool whole = start == 0 && end == character_count();
+  if (whole && !_whole.isEmpty()) return _whole;
   out.reserve(end - start);
   for (qsizetype i = line_at(start); i < static_cast<qsizetype>(_lines.size()) && line_start(i) < end; ++i) {
     QString piece = _line(i);
@@ -363,6 +367,7 @@ QString ResultView::text_between(int start, int end) const {
     const int to = std::min(end - line_start(i), static_cast<int>(piece.size()));
     out += QStringView(piece).mid(from, to - from);
   }
+  if (whole) _whole = out;
   return out;
 }
 

@@ -118,6 +118,9 @@ class ResultView : public QAbstractScrollArea {
   // Where each line starts in the joined text, and its end plus one; empty
   // until asked for.
   mutable std::vector<int> _line_starts;
+  // All of the text, kept once asked for: Qt 6.4's Windows bridge asks for
+  // it whole to move by a line (some 20 ms for 100000 lines each time).
+  mutable QString _whole;
   QFont _base_font;
   int _zoom = 100;
   int _wheel_zoom = 0;  // wheel angle not yet turned into a zoom step

@@ -315,14 +315,19 @@ TEST(cli_test, print_seed_repeats_an_entropy_run) {
   EXPECT_LE(state, 100000006);
   const auto b = run_cli_in_process({"--seed", seed, "-n", "20", "-u", "--max", "50"});
   EXPECT_EQ(b.out, a.out);
-  // A fixed seed is named as given.
+  // A fixed seed is named in canonical form.
   EXPECT_EQ(run_cli_in_process({"--print-seed", "--seed=-0_5", "-n", "1"}).err, "-5\n");
 }
 
 TEST(cli_test, help_version_and_their_write_errors) {
   const auto help = run_cli_in_process({"--help"});
   for (const char* text : {"-n, --count=COUNT", "-u, --unique", "--numbered", "-w, --width=WIDTH", "--skip=N",
-                           "--print-seed", "--version", "整数写法:", "退出状态:", "man lcg_random"})
+                           "--print-seed", "--version", "整数写法:", "退出状态:",
+#if defined(_WIN32)
+                           "README.txt", "lcg_random --help"})
+#else
+                           "man lcg_random"})
+#endif
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   EXPECT_EQ(run_cli_in_process({"--version"}).out.rfind("lcg_random ", 0), 0u);
   // The second line names the path in use.

@@ -4,7 +4,7 @@
 # function that `complete -p lcg_random` names runs. Its options are those
 # that lcg_random --help lists; a value due shows what it is.
 #   completion_test.sh COMPLETION_FILE LCG_RANDOM
-set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 completion=$1 cli=$2
 fail() { echo "FAIL: $*"; exit 1; }
 

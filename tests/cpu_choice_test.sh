@@ -4,10 +4,11 @@
 # take the portable path, and as a Haswell (AVX2, no AVX-512), which must take
 # the AVX2 path unless told otherwise. Every batch equals this machine's own.
 #   cpu_choice_test.sh LCG_RANDOM
-set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 cli=$1
 fail() { echo "FAIL: $*"; exit 1; }
 [ "$(uname -m)" = x86_64 ] || { echo "not an x86-64 machine: nothing to test"; exit 0; }
+command -v qemu-x86_64 >/dev/null || fail "qemu-x86_64 is missing (Debian's qemu-user, which scripts/dev installs)"
 
 shapes=("-n 50000" "-n 50000 -w 0" "-n 50000 --numbered" "-n 30000 -u --max 40000" "-n 50000 --min -5 --max 2147483642"
         "-n 20000 --min -9999999999 --max 9999999999")

@@ -4,7 +4,7 @@
 # other files (which would be deleted), a file for a folder, release files
 # without BUILD-INFO.txt.
 #   release_refusals.sh SOURCE_DIR
-set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 src=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

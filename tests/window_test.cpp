@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -39,8 +40,10 @@
 #include <unistd.h>
 #endif
 
+#include "about_dialog.h"
 #include "distribution_dialog.h"
 #include "entropy.h"
+#include "isa.h"
 #include "quote.h"
 #include "lcg_app.h"
 
@@ -57,6 +60,7 @@ class RecordingDialogs : public lcg_app::Dialogs {
     shown.push_back({"distribution", "", ""});
     distributions.push_back(d);
   }
+  void about(QWidget*) override { shown.push_back({"about", "", ""}); }
   QString save_path(QWidget*, const QString& start) override {
     ++save_asked;
     save_start = start;
@@ -68,6 +72,9 @@ class RecordingDialogs : public lcg_app::Dialogs {
   QString save_start;
   int save_asked = 0;
 };
+
+// Saves w's picture into LCG_SCREENSHOT_DIR, when set (defined below).
+void screenshot(QWidget* w, const char* name);
 
 class window_test : public ::testing::Test {
  protected:
@@ -271,7 +278,7 @@ TEST_F(window_test, context_menu_lists_the_commands_with_their_keys) {
   EXPECT_EQ(items.join(QLatin1Char('\n')),
             "复制|Ctrl+C\n全选|Ctrl+A\n-\n"
             "复制数值(每行一个)|Ctrl+Shift+C\n复制数值(升序)|Ctrl+Shift+A\n"
-            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n复制种子|Ctrl+Shift+E\n分布图…|Ctrl+Shift+D\n-\n"
+            "复制为表格(序号、数值两列)|Ctrl+Shift+T\n复制种子|Ctrl+Shift+E\n分布图…|Ctrl+Shift+D\n关于…|F1\n-\n"
             "放大|Ctrl++\n缩小|Ctrl+-\n原始大小|Ctrl+0");
 }
 
@@ -435,6 +442,106 @@ TEST(distribution_dialog_test, bars_stand_where_the_counts_say) {
   const QImage copied = QGuiApplication::clipboard()->image();
   EXPECT_EQ(copied.size(), (QSizeF(chart->size()) * chart->devicePixelRatioF()).toSize());
   EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("copied"))->text(), "已复制图片到剪贴板");
+}
+
+TEST(distribution_dialog_test, a_table_tells_what_the_picture_shows_and_return_closes) {
+  std::vector<std::int64_t> values;
+  for (int i = 0; i < 250; ++i) values.push_back(1 + (i * 7919) % 2451);
+  lcg_app::DistributionDialog dialog(lcg_app::distribution(values, 1, 2451, true));
+  const lcg_app::Distribution& d = dialog.chart()->distribution();
+  QTableWidget* table = dialog.table();
+  ASSERT_EQ(table->rowCount(), static_cast<int>(d.bins.size()));
+  ASSERT_EQ(table->columnCount(), 4);
+  QStringList headers;
+  for (int c = 0; c < 4; ++c) headers << table->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(headers.join(','), "组,区间,实际个数,期望个数");
+  for (int r = 0; r < table->rowCount(); ++r) {
+    const lcg_app::Bin& b = d.bins[static_cast<std::size_t>(r)];
+    EXPECT_EQ(table->item(r, 0)->text(), QString::number(r + 1));
+    EXPECT_EQ(table->item(r, 1)->text(), QStringLiteral("[%1, %2]").arg(b.first).arg(b.last));
+    EXPECT_EQ(table->item(r, 2)->text(), QString::number(b.count));
+    EXPECT_EQ(table->item(r, 3)->text(), QString::number(b.expected, 'f', 2));
+  }
+  EXPECT_EQ(table->item(0, 1)->text(), "[1, 50]");  // 49 bins of 50 or 51 integers
+  // The chart's description is its title line; the summary takes the keyboard.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.chart())->text(QAccessible::Description),
+            dialog.chart()->title());
+  EXPECT_TRUE(dialog.chart()->title().startsWith("250 个数在 [1, 2451] 中的分布 · 49 组，每组 50 或 51 个整数"));
+  EXPECT_TRUE(dialog.summary()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+
+  // Tab reaches the table; Return closes the dialog, from 复制图片 too,
+  // without copying.
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_NE(table->focusPolicy() & Qt::TabFocus, 0);
+  auto* copy = dialog.findChild<QPushButton*>(QStringLiteral("copy_picture"));
+  copy->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  QTest::keyClick(copy, Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+TEST(distribution_dialog_test, the_chart_follows_the_palette_at_three_to_one) {
+  std::vector<std::int64_t> values(30, 3);
+  for (int i = 0; i < 20; ++i) values.push_back(100);
+  QPalette high_contrast;  // as Windows' high-contrast black
+  high_contrast.setColor(QPalette::Window, Qt::black);
+  high_contrast.setColor(QPalette::WindowText, Qt::white);
+  high_contrast.setColor(QPalette::Base, Qt::black);
+  high_contrast.setColor(QPalette::Text, Qt::white);
+  high_contrast.setColor(QPalette::Button, Qt::black);
+  high_contrast.setColor(QPalette::ButtonText, Qt::white);
+  high_contrast.setColor(QPalette::Highlight, QColor(26, 235, 255));
+  high_contrast.setColor(QPalette::HighlightedText, Qt::black);
+  high_contrast.setColor(QPalette::Mid, QColor(128, 128, 128));
+  QPalette dark = high_contrast;  // a dark theme whose highlight is dim against its base
+  dark.setColor(QPalette::Base, QColor(30, 30, 30));
+  dark.setColor(QPalette::Text, QColor(220, 220, 220));
+  dark.setColor(QPalette::Highlight, QColor(0, 60, 120));
+  dark.setColor(QPalette::Mid, QColor(50, 50, 50));
+  QPalette light;  // a light one with a pale highlight
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, Qt::black);
+  light.setColor(QPalette::Highlight, QColor(200, 220, 255));
+  light.setColor(QPalette::Mid, QColor(225, 225, 225));
+  const struct {
+    const char* name;
+    QPalette palette;
+  } palettes[] = {{"application", QApplication::palette()}, {"high contrast", high_contrast}, {"dark", dark}, {"light", light}};
+  for (const auto& p : palettes) {
+    lcg_app::DistributionDialog dialog(lcg_app::distribution(values, 1, 100, true));
+    dialog.setPalette(p.palette);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    lcg_app::HistogramChart* chart = dialog.chart();
+    const lcg_app::ChartColours c = chart->screen_colours();
+    EXPECT_EQ(c.background, p.palette.color(QPalette::Base)) << p.name;
+    EXPECT_EQ(c.ink, p.palette.color(QPalette::Text)) << p.name;
+    for (const QColor& graphic : {c.bars, c.expected, c.grid, c.ink})
+      EXPECT_GE(lcg_app::contrast(graphic, c.background), 3.0) << p.name << " " << graphic.name().toStdString();
+    // Painted so on screen.
+    const QImage image = chart->grab().toImage();
+    const auto pixel = [&](QPointF at) { return QColor(image.pixel((at * image.devicePixelRatio()).toPoint())); };
+    EXPECT_EQ(pixel(QPointF(2, 2)), c.background) << p.name;
+    EXPECT_EQ(pixel(chart->bar_rect(0).center()), c.bars) << p.name;
+    if (std::string(p.name) == "high contrast") {
+      screenshot(&dialog, "distribution-high-contrast");
+      QWidget root;  // and the window, which follows the palette as Qt's widgets do
+      root.setPalette(p.palette);
+      lcg_app::LCGApp app(&root);
+      root.show();
+      root.findChild<QPushButton*>("generate")->click();
+      screenshot(&root, "window-high-contrast");
+    }
+    // The copied picture stays black on white.
+    const QImage picture = chart->picture();
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(Qt::white)) << p.name;
+  }
+  const lcg_app::ChartColours paper = lcg_app::HistogramChart::picture_colours();
+  for (const QColor& graphic : {paper.bars, paper.expected, paper.grid, paper.ink})
+    EXPECT_GE(lcg_app::contrast(graphic, paper.background), 3.0) << graphic.name().toStdString();
 }
 
 TEST_F(window_test, a_queued_click_runs_inside_copy) {
@@ -710,8 +817,13 @@ TEST_F(window_test, screen_readers_read_every_line_at_the_caret) {
   QTest::keyClick(v, Qt::Key_Down);
   EXPECT_EQ(line_at(text, text->cursorPosition()), "2 214146");
 
-  // The text over all lines agrees with the whole text, piece by piece.
-  click("generate");
+  // The text over all lines agrees with the whole text, piece by piece, and
+  // whole after each run.
+  for (const char* count : {"7", "100"}) {
+    entry("var_count")->setText(QString::fromLatin1(count));
+    click("generate");
+    EXPECT_EQ(text->text(0, text->characterCount()), v->text()) << count;
+  }
   const QString whole = v->text();
   EXPECT_EQ(text->characterCount(), whole.size());
   for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 9}, {5, 40}, {700, 1200}, {whole.size() - 12, whole.size()}})
@@ -847,6 +959,18 @@ TEST(window_platform_test, windows_draws_in_its_own_style) {
   EXPECT_EQ(QApplication::style()->name(), QStringLiteral("windowsvista"));
 }
 
+TEST(window_font_test, results_grow_with_an_enlarged_system_font) {
+  // 11 points beside the usual 9-point system font, scaled alike beyond it.
+  const QFont before = QApplication::font();
+  for (const auto& [system, results] : {std::pair{9, 11}, std::pair{8, 11}, std::pair{18, 22}}) {
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), system));
+    QWidget root;
+    lcg_app::LCGApp app(&root);
+    EXPECT_EQ(root.findChild<lcg_app::ResultView*>("txt")->font().pointSize(), results) << system;
+  }
+  QApplication::setFont(before);
+}
+
 TEST(window_font_test, results_are_drawn_in_a_fixed_pitch_face) {
   QWidget root;
   lcg_app::LCGApp app(&root);
@@ -949,6 +1073,38 @@ struct ModalProbe {
     });
   }
 };
+
+// The menu's 关于… entry: context_menu_lists_the_commands_with_their_keys.
+TEST_F(window_test, f1_opens_the_about_dialog_anywhere_in_the_window) {
+  root->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+  for (QWidget* focus : {static_cast<QWidget*>(view()), static_cast<QWidget*>(entry("var_seed"))}) {
+    dialogs.shown.clear();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_F1);
+    EXPECT_EQ(last_dialog().kind, "about") << focus->objectName().toStdString();
+  }
+}
+
+TEST(window_real_dialog_test, about_names_version_path_licences_and_opens_qts_box) {
+  QWidget root;
+  lcg_app::AboutDialog about(&root);
+  const QString heading = about.findChild<QLabel*>(QStringLiteral("about_version"))->text();
+  EXPECT_TRUE(heading.contains(QStringLiteral("线性同余随机数生成器 LCG"))) << heading.toStdString();
+  EXPECT_TRUE(heading.contains(QStringLiteral("版本 " LCG_VERSION))) << heading.toStdString();
+  // The path that --version names, as this process runs it.
+  EXPECT_TRUE(heading.contains(QStringLiteral("路径: ") + QLatin1String(lcg_random::isa_name(lcg_random::active_isa()))))
+      << heading.toStdString();
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("关于线性同余随机数生成器 LCG"));
+  const QString licences = about.findChild<QLabel*>(QStringLiteral("about_licences"))->text();
+  for (const char* part : {"MIT 许可证", "Qt 6（LGPL-3.0）", "ICU（Unicode-DFS-2016）", "Boost.Math（BSL-1.0）"})
+    EXPECT_TRUE(licences.contains(QString::fromUtf8(part))) << part;
+  ModalProbe probe;
+  probe.arm();
+  about.findChild<QPushButton*>(QStringLiteral("about_qt"))->click();  // returns once the box is closed
+  EXPECT_EQ(probe.title, "关于 Qt");
+  EXPECT_EQ(probe.class_name, "QMessageBox");
+}
 
 TEST(window_real_dialog_test, a_megabyte_paste_gives_a_readable_message) {
   QWidget root;
@@ -1083,6 +1239,12 @@ TEST(window_layout_test, window_and_dialogs_whole_at_this_scale) {
   root.findChild<QPushButton*>("generate")->click();
   expect_laid_out(&root, "window");
   screenshot(&root, "window");
+  // Within the screen's available area, unless the widgets need more.
+  const QSize room = root.screen()->availableGeometry().size();
+  std::printf("available %dx%d, window %dx%d, its least %dx%d\n", room.width(), room.height(), root.width(),
+              root.height(), root.minimumSizeHint().width(), root.minimumSizeHint().height());
+  EXPECT_LE(root.width(), std::max(room.width(), root.minimumSizeHint().width()));
+  EXPECT_LE(root.height(), std::max(room.height(), root.minimumSizeHint().height()));
   // At the smallest size too.
   root.resize(root.minimumSize());
   QApplication::processEvents();
@@ -1102,6 +1264,7 @@ TEST(window_layout_test, window_and_dialogs_whole_at_this_scale) {
     ASSERT_NE(dialog, nullptr);
     seen = true;
     expect_laid_out(dialog, "distribution");
+    EXPECT_LE(dialog->height(), std::max(room.height(), dialog->minimumSizeHint().height()));
     screenshot(dialog, "distribution");
     dialog->resize(dialog->minimumSizeHint());
     QApplication::processEvents();
@@ -1122,6 +1285,19 @@ TEST(window_layout_test, window_and_dialogs_whole_at_this_scale) {
     box->buttons().front()->click();
   });
   root.findChild<QAction*>("copy_table")->trigger();
+  EXPECT_TRUE(seen);
+
+  // The 关于 dialog.
+  seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* about = dynamic_cast<lcg_app::AboutDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    seen = true;
+    expect_laid_out(about, "about");
+    screenshot(about, "about");
+    about->reject();
+  });
+  root.findChild<QAction*>("about")->trigger();
   EXPECT_TRUE(seen);
 }
 

@@ -12,20 +12,27 @@ work=$(mktemp -d)
 # goes into the test's own folder, never the home folder.
 export XDG_CACHE_HOME=$work/xdg/cache XDG_CONFIG_HOME=$work/xdg/config XDG_DATA_HOME=$work/xdg/data
 pids=()
+. "$(dirname "${BASH_SOURCE[0]}")/../packaging/product.sh"
 # product_value KEY: that line's value in the packed product.env ($dist is
 # where scripts/pack-windows left package/).
-product_value() { sed -n "s/^$1=//p" "$dist/package/product.env"; }
+product_value() { product_field "$1" "$dist/package/product.env"; }
 cleanup() {
   wineserver -k 2>/dev/null || true
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
+# fail MESSAGE: ends the test, from a subshell too ($(...), a pipeline),
+# whose own exit would end only itself: the test's shell is told to end.
+trap 'exit 1' TERM
 fail() {
-  echo "FAIL: $*"
-  [ -s "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
-  # What Wine said last (a status no program of ours gives is Wine's).
-  [ -s "$work/wine.log" ] && tail -n 20 "$work/wine.log" | sed 's/^/  wine: /'
+  {
+    echo "FAIL: $*"
+    [ -s "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log"
+    # What Wine said last (a status no program of ours gives is Wine's).
+    [ -s "$work/wine.log" ] && tail -n 20 "$work/wine.log" | sed 's/^/  wine: /'
+  } >&2
+  [ "$BASHPID" = "$$" ] || kill -TERM "$$"
   exit 1
 }
 
@@ -83,18 +90,12 @@ close_window() {
   wait "$2" || fail "the program ended with status $?"
 }
 
-# reg_text KEY: the key exported as UTF-8 text ("reg query" prints Chinese as
-# "?"); nothing when there is no such key. (A Wine started while the last one's
-# server is still ending may fail: it is tried again.)
+# reg_text KEY: KEY of WINEPREFIX exported as UTF-8 text; nothing when there
+# is no such key; a registry that cannot be read fails the test (reg_read).
 reg_text() {
-  local try out=$work/export.reg
-  for try in 1 2 3; do
-    rm -f "$out"
-    wine reg export "$1" "$(winepath -w "$out")" /y </dev/null >/dev/null 2>&1 && break
-    wine reg query "$1" </dev/null >/dev/null 2>&1 || return 0
-  done
-  [ -s "$out" ] && iconv -f UTF-16 -t UTF-8 "$out" | tr -d '\r'
-  return 0
+  local status=0
+  reg_read "$WINEPREFIX" "$1" || status=$?
+  [ $status -le 1 ] || fail "cannot read the registry key $1"
 }
 
 # prefix_files: the files of the prefix in WINEPREFIX, but Wine's temporary

@@ -17,7 +17,7 @@ export WINEPREFIX=$work/prefix
 # The zip: one folder with the programs and texts that the installer carries.
 (cd "$work" && unzip -q "$zip")
 unpacked=$work/lcg-random-$version
-for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$unpacked/$f" "$dist/package/$f" || fail "the zip's $f differs from the installer's"
 done
 echo "zip: $(unzip -Z1 "$zip" | tr '\n' ' ')"
@@ -47,7 +47,7 @@ entry() {
 
 msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i: $(cat "$work/msiexec.log")"
 installed=$WINEPREFIX/drive_c/Program\ Files/LCG\ Random
-for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   cmp -s "$installed/$f" "$dist/package/$f" || fail "installed $f differs or is missing"
 done
 shortcut=$(cd "$WINEPREFIX/drive_c" && find . -name "$product.lnk" | head -n 1)
@@ -82,7 +82,7 @@ echo "upgrade: $version replaced by $next, one entry in Apps and Features"
 
 msiexec /x "$(winepath -w "$work/newer.msi")" /qn || fail "msiexec /x: $(cat "$work/msiexec.log")"
 [ -z "$(entry DisplayVersion)" ] || fail "still in Apps and Features after uninstalling"
-wine reg query 'HKLM\Software\LCG random project' </dev/null >/dev/null 2>&1 && fail "the product's registry key is left"
+[ -z "$(reg_text 'HKLM\Software\LCG random project')" ] || fail "the product's registry key is left"
 prefix_files >"$work/after"
 # Wine's own logs and caches aside, the prefix is as before the install.
 if ! diff "$work/before" "$work/after" >"$work/left"; then

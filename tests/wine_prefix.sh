@@ -39,25 +39,27 @@ utf16_hex() {
 # lands in the home folder. With fonts, Windows' font names are mapped to
 # Debian's (map_fonts).
 make_prefix() {
-  local prefix=$1 link status=0
+  local prefix=$1 link
   mkdir -p "$prefix"
-  # (Each step's failure is checked: set -e does not hold inside "|| ...".)
+  # Every step's failure ends the subshell (set -e holds in it: it is no
+  # part of an "||" or "&&" list), and then the caller, after the message.
   (
     export WINEPREFIX=$prefix
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-    WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wine_step wineboot -i &&
-      # Wine's prefix update runs on in processes of its own: wait for them all.
-      wine_step wineserver -w &&
-      wine_step wineserver -p &&
-      wine_step wine winecfg /v win10 &&
-      reg_import "$prefix" "${2:-}"
-  ) || status=$?
-  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-  [ $status -eq 0 ] || { echo "cannot make the Wine prefix $prefix" >&2; return $status; }
+    trap 'status=$?; wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true
+          [ $status -eq 0 ] || echo "cannot make the Wine prefix $WINEPREFIX" >&2' EXIT
+    WINEDLLOVERRIDES='winemenubuilder.exe=d;mscoree,mshtml=' wine_step wineboot -i
+    # Wine's prefix update runs on in processes of its own: wait for them all.
+    wine_step wineserver -w
+    wine_step wineserver -p
+    wine_step wine winecfg /v win10
+    reg_import "$prefix" "${2:-}"
+  )
   for link in "$prefix"/drive_c/users/*/*; do
-    if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+    if [ -L "$link" ]; then
+      rm "$link"
+      mkdir "$link"
+    fi
   done
-  return 0
 }
 
 # The fonts: Wine has no Tahoma, Courier New or Chinese fonts of its own. The
@@ -72,9 +74,10 @@ font_links=(Tahoma 'DejaVu Sans' 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI')
 font_link='NotoSansCJK-Regular.ttc,Noto Sans CJK SC'
 
 # reg_import PREFIX [fonts]: the settings in one registry import under a
-# running wineserver, then each read back.
+# running wineserver, then each read back (an import that stopped half-way
+# fails here, by name).
 reg_import() {
-  local prefix=$1 reg pair face f
+  local prefix=$1 reg pair face f replacements links
   [ "${2:-}" = fonts ] || return 0
   mkdir -p "$prefix/drive_c/windows/Fonts"
   for f in /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,Mono,Mono-Bold}.ttf \
@@ -82,7 +85,7 @@ reg_import() {
     ln -sf "$f" "$prefix/drive_c/windows/Fonts/"
   done
   reg=$prefix/drive_c/windows/temp/lcg-settings.reg
-  mkdir -p "$(dirname "$reg")" || return
+  mkdir -p "$(dirname "$reg")"
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
@@ -90,37 +93,82 @@ reg_import() {
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
     for face in "${font_links[@]}"; do printf '"%s"=hex(7):%s\r\n' "$face" "$(utf16_hex "$font_link")"; done
   } | iconv -f UTF-8 -t UTF-16 >"$reg"
-  WINEPREFIX=$prefix wine_step wine regedit /S 'C:\windows\temp\lcg-settings.reg' || return
+  WINEPREFIX=$prefix wine_step wine regedit /S 'C:\windows\temp\lcg-settings.reg'
   rm -f "$reg"
-  # Read back: an import that stopped half-way fails here, by name.
-  local replacements links
-  replacements=$(reg_key "$prefix" 'HKCU\Software\Wine\Fonts\Replacements') || return
-  links=$(reg_key "$prefix" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink') || return
+  replacements=$(reg_key "$prefix" 'HKCU\Software\Wine\Fonts\Replacements')
+  links=$(reg_key "$prefix" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink')
   for pair in "${font_replacements[@]}"; do
-    reg_has "$prefix" 'HKCU\Software\Wine\Fonts\Replacements' "$replacements" "${pair%%=*}" "${pair#*=}" || return
+    reg_has "$prefix" 'HKCU\Software\Wine\Fonts\Replacements' "$replacements" "${pair%%=*}" "${pair#*=}"
   done
   for face in "${font_links[@]}"; do
-    reg_has "$prefix" 'HKLM\...\FontLink\SystemLink' "$links" "$face" "$font_link" || return
+    reg_has "$prefix" 'HKLM\...\FontLink\SystemLink' "$links" "$face" "$font_link"
   done
 }
 
-# reg_key PREFIX KEY: prints KEY's values as "reg query" lists them. A query
-# that fails (a Wine client can fail to start on a loaded machine, printing
-# nothing) is tried up to three times, each failure said; a key without the
-# value is not such a failure, reg_has reports it.
-reg_key() {
-  local out status try
+# reg_read PREFIX KEY [query]: the one reader of the registry of a Wine
+# prefix. Prints KEY exported as UTF-8 .reg text ("reg query" prints Chinese
+# as "?"), or with query its values as "reg query" lists them, and returns 0
+# when KEY is there; returns 1, printing nothing, when it is not; 2 when Wine
+# could not tell. A Wine client can fail to start on a loaded machine, printing
+# nothing: a read is tried three times, each failure said, and KEY counts as
+# absent only when its parent key was read (its listing names it or a
+# subkey of it) and does not list it.
+reg_read() {
+  local prefix=$1 key=$2 how=${3:-export} try status out listing parent file log
+  log=$(WINEPREFIX=$prefix wine_log)
+  file=$prefix/drive_c/windows/temp/lcg-read-$BASHPID.reg
   for try in 1 2 3; do
     status=0
-    out=$(WINEPREFIX=$1 wine reg query "$2" </dev/null 2>>"$(WINEPREFIX=$1 wine_log)") || status=$?
-    out=$(tr -d '\r' <<<"$out")
-    if [ $status -eq 0 ] && grep -qiF -- "${2#*\\}" <<<"$out"; then
-      printf '%s\n' "$out"
-      return 0
+    if [ "$how" = query ]; then
+      out=$(WINEPREFIX=$prefix wine reg query "$key" </dev/null 2>>"$log") || status=$?
+      out=$(tr -d '\r' <<<"$out")
+      if [ $status -eq 0 ] && grep -qiF -- "${key#*\\}" <<<"$out"; then
+        printf '%s\n' "$out"
+        return 0
+      fi
+    else
+      rm -f "$file"
+      WINEPREFIX=$prefix wine reg export "$key" "$(WINEPREFIX=$prefix winepath -w "$file")" /y \
+        </dev/null >>"$log" 2>&1 || status=$?
+      if [ $status -eq 0 ] && [ -s "$file" ]; then
+        iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r'
+        rm -f "$file"
+        return 0
+      fi
     fi
-    echo "reading $2 in $1 failed (try $try, status $status, $(wc -l <<<"$out") lines of output)" >&2
+    status=0
+    listing=$(WINEPREFIX=$prefix wine reg query "${key%\\*}" </dev/null 2>>"$log") || status=$?
+    listing=$(tr -d '\r' <<<"$listing")
+    # (The listing names the parent itself only when it has values; its
+    # subkeys always, each by its full name.)
+    parent=$(reg_long_name "${key%\\*}")
+    if [ $status -eq 0 ] && grep -qiF -- "$parent" <<<"$listing" &&
+       ! grep -qixF -- "$(reg_long_name "$key")" <<<"$listing"; then
+      return 1
+    fi
+    echo "reading $key in $prefix failed (try $try, $how)" >&2
   done
-  return 1
+  return 2
+}
+
+# reg_long_name KEY: KEY with its root spelled out, as "reg query" prints it.
+reg_long_name() {
+  case $1 in
+    HKLM\\*) echo "HKEY_LOCAL_MACHINE\\${1#*\\}" ;;
+    HKCU\\*) echo "HKEY_CURRENT_USER\\${1#*\\}" ;;
+    HKLM) echo HKEY_LOCAL_MACHINE ;;
+    HKCU) echo HKEY_CURRENT_USER ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# reg_key PREFIX KEY: KEY's values as "reg query" lists them; a key that is
+# not there fails as a read that failed does (the caller needs it).
+reg_key() {
+  local status=0
+  reg_read "$1" "$2" query || status=$?
+  [ $status -ne 1 ] || echo "the Wine prefix $1 has no key $2" >&2
+  return $status
 }
 
 # reg_has PREFIX KEY KEY_TEXT NAME TEXT: the value NAME in KEY_TEXT (reg_key's

@@ -11,12 +11,12 @@
 # uninstall leaving the prefix's files and PATH as before. Then the wizard,
 # page by page, on a display. Every exit status is the one that the setup
 # documents.
-#   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM
+#   wine_setup.sh DIST_DIR VERSION LINUX_LCG_RANDOM SETUP_RIGHTS_EXE
 # DIST_DIR is where scripts/pack-windows left the setup, the MSI and
 # package/. With LCG_WINE_SCREENSHOT=FILE.png (and ImageMagick's import), a
 # picture of the wizard's components page is kept.
 set -euo pipefail
-dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3")
+dist=$(cd "$1" && pwd) version=$2 cli=$(realpath "$3") rights=$(realpath "$4")
 setup=$dist/lcg-random-$version-setup-x64.exe
 msi=$dist/lcg-random-$version-x64.msi
 package=$dist/package
@@ -50,35 +50,54 @@ new_prefix() {
   wine_step wineserver -p
 }
 win() { wine "$@" </dev/null 2>>"$work/wine.log"; }
+# The helpers that run a Windows program leave its exit status in $ran and
+# return 0: a step of theirs that fails (a file not written, a folder not
+# removed) ends the test, as everywhere else (set -e; were they called as
+# "cmd || status=$?", set -e would be off inside them).
+ran=
 # wincmd LINE: LINE as Windows' own command line, from a batch file: wine
-# would quote an argument with a space, which /D= and _?= must not be.
-# Returns its exit status.
+# would quote an argument with a space, which /D= and _?= must not be. The
+# batch file is removed first: a write that failed would never run the last
+# case's.
 wincmd() {
-  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$WINEPREFIX/drive_c/windows/temp/lcg-run.bat"
-  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log"
+  local bat=$WINEPREFIX/drive_c/windows/temp/lcg-run.bat
+  rm -f "$bat"
+  printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$bat"
+  ran=0
+  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log" || ran=$?
 }
-# run_setup FILE ARGS: the setup's exit status.
+# run_setup FILE ARGS: the setup.
 run_setup() { wincmd "$(winepath -w "$1") ${*:2}"; }
-# uninstall FOLDER ARGS: the uninstaller's exit status, waiting for its end
-# (_?=: without it the uninstaller returns at once and goes on in a copy).
-# That way it cannot delete itself: uninstall.exe and the folder are removed
-# after it, when nothing else is left in it.
+# uninstall FOLDER ARGS: the uninstaller, waiting for its end (_?=: without
+# it the uninstaller returns at once and goes on in a copy). That way it
+# cannot delete itself: uninstall.exe and the folder are removed after it,
+# when nothing else is left in it.
 uninstall() {
-  local status=0 dir
-  wincmd "\"$1\\uninstall.exe\" ${*:2} _?=$1" || status=$?
+  local dir
+  wincmd "\"$1\\uninstall.exe\" ${*:2} _?=$1"
   dir=$(winepath -u "$1")
-  if [ $status -eq 0 ]; then
+  if [ "$ran" -eq 0 ]; then
     [ "$(ls -A "$dir")" = uninstall.exe ] || fail "the uninstall left in $1: $(ls -A "$dir" | tr '\n' ' ')"
-    rm "$dir/uninstall.exe" && rmdir "$dir"
+    rm "$dir/uninstall.exe"
+    rmdir "$dir"
   fi
-  return $status
 }
-# expect_status WANT WHAT COMMAND...: COMMAND ends with status WANT.
+# expect_status WANT WHAT COMMAND...: COMMAND (one of the helpers above) ran
+# a program that ended with status WANT.
 expect_status() {
-  local status=0
-  "${@:3}" || status=$?
-  [ $status -eq "$1" ] || fail "$2: status $status, not $1"
+  ran=
+  "${@:3}"
+  [ "$ran" = "$1" ] || fail "$2: status ${ran:-none}, not $1"
 }
+# The setup's own statuses, from their one table.
+status_of() {
+  local line
+  line=$(product_field "$1" "$package/exit-statuses.txt")
+  echo "${line%% *}"
+}
+REFUSED_COPY=$(status_of REFUSED_COPY) PATH_UNCHANGED=$(status_of PATH_UNCHANGED) IN_USE=$(status_of IN_USE)
+REFUSED_FOLDER=$(status_of REFUSED_FOLDER) OLD_WINDOWS=$(status_of OLD_WINDOWS)
+RIGHTS_FAILED=$(status_of RIGHTS_FAILED) WRONG_MODE=$(status_of WRONG_MODE)
 
 # field ROOT NAME: that value of the product's uninstall entry ("" when none).
 field() {
@@ -94,12 +113,9 @@ env_key() {
 # stored; path_type ROOT: its type.
 # (The whole key is read, by reg_key, which tries a failed query again: on a
 # loaded machine one query in many prints nothing, which is not an empty PATH.)
-path_of() {
-  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'
-}
-path_type() {
-  reg_key "$WINEPREFIX" "$(env_key "$1")" | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'
-}
+env_values() { reg_key "$WINEPREFIX" "$(env_key "$1")" || fail "cannot read $(env_key "$1")"; }
+path_of() { env_values "$1" | sed -n 's/^    [Pp][Aa][Tt][Hh]    REG_[A-Z_]*    //p'; }
+path_type() { env_values "$1" | sed -n 's/^    [Pp][Aa][Tt][Hh]    \(REG_[A-Z_]*\).*/\1/p'; }
 # set_user_path TEXT: the user's PATH, REG_EXPAND_SZ, by a registry import
 # (a command line cannot carry the longest).
 set_user_path() {
@@ -111,7 +127,7 @@ set_user_path() {
   [ "$got" = "$1" ] || fail "cannot set the user's PATH to a value of ${#1} characters (it holds ${#got})"
 }
 # env_bytes FILE: the user's environment key, every value's type and bytes.
-env_bytes() { rm -f "$1"; win reg export 'HKCU\Environment' "$(winepath -w "$1")" /y >/dev/null; }
+env_bytes() { reg_text 'HKCU\Environment' >"$1"; }
 # count_in PATH FOLDER: how often FOLDER is an entry of PATH.
 count_in() { printf '%s' "$1" | D=$2 awk -v RS=';' 'tolower($0) == tolower(ENVIRON["D"]) { n++ } END { print n + 0 }'; }
 
@@ -131,10 +147,17 @@ desktop() {
 check_install() {
   local root=$1 folder=$2 dir kib size
   dir=$(winepath -u "$folder")
-  for f in lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  for f in lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     cmp -s "$dir/$f" "$stage/$f" || fail "$root: installed $f differs or is missing"
   done
   [ -f "$dir/uninstall.exe" ] || fail "$root: no uninstall.exe"
+  # A signed release (LCG_SIGN_VERIFY_CA: the certificate to trust, as CI
+  # gives it): the programs and the uninstaller carry signatures that verify.
+  if [ -n "${LCG_SIGN_VERIFY_CA:-}" ]; then
+    for f in lcg_app.exe lcg_random.exe uninstall.exe; do
+      osslsigncode verify -CAfile "$LCG_SIGN_VERIFY_CA" -in "$dir/$f" >/dev/null 2>&1 || fail "$root: $f is not signed"
+    done
+  fi
   grep -aq 'requestedExecutionLevel level="asInvoker"' "$dir/uninstall.exe" || fail "$root: the uninstaller's manifest does not say asInvoker"
   [ -f "$(start_menu "$root")/$product.lnk" ] || fail "$root: no $product.lnk in $(start_menu "$root")"
   [ "$(entries "$root")" = 1 ] || fail "$root: $(entries "$root") Apps and Features entries"
@@ -178,7 +201,7 @@ for mode in CurrentUser AllUsers; do
       win "$folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
       app=$!
       pids+=($app)
-      wid=$(wait_window "$product LCG")
+      wid=$(wait_window "$product")
       [ -n "$wid" ] || fail "$mode: the installed window did not show"
       close_window "$wid" "$app"
     else
@@ -196,7 +219,7 @@ done
 # PATH values of every length up to what Windows allows, with and without a
 # final ';': the folder is appended whole, and the uninstall restores the
 # value's type and bytes exactly. A PATH that would grow past 32767
-# characters is left as it was (status 3).
+# characters is left as it was (PATH_UNCHANGED).
 new_prefix path-lengths
 # a_path LENGTH TRAIL: a PATH of LENGTH characters, ending in ';' if TRAIL.
 a_path() {
@@ -217,10 +240,10 @@ for length in none 1000 1023 1024 5000 20000 32760; do
       set_user_path "$before"
     fi
     env_bytes "$work/env-before.reg"
-    status=0
-    run_setup "$setup" /S /CurrentUser /AddToPath || status=$?
+    run_setup "$setup" /S /CurrentUser /AddToPath
+    status=$ran
     if [ $length = 32760 ]; then
-      [ $status = 3 ] || fail "PATH of $length: the setup ended with status $status, not 3"
+      [ $status = "$PATH_UNCHANGED" ] || fail "PATH of $length: the setup ended with status $status, not $PATH_UNCHANGED"
       env_bytes "$work/env-during.reg"
       cmp -s "$work/env-before.reg" "$work/env-during.reg" || fail "PATH of $length: changed by the setup"
       [ -z "$(field HKCU PathEntry)" ] || fail "PATH of $length: the entry records a PATH change"
@@ -237,13 +260,13 @@ for length in none 1000 1023 1024 5000 20000 32760; do
     cmp -s "$work/env-before.reg" "$work/env-after.reg" || fail "PATH of $length ($trail ;): not restored byte for byte"
   done
 done
-echo "PATH: none, and 1000, 1023, 1024, 5000 and 20000 characters with and without a final ';', gained the folder whole and were restored byte for byte; 32760 characters: left as it was (status 3)"
+echo "PATH: none, and 1000, 1023, 1024, 5000 and 20000 characters with and without a final ';', gained the folder whole and were restored byte for byte; 32760 characters: left as it was (status $PATH_UNCHANGED)"
 
 # The next version of the same programs, for upgrades.
 next=${version%.*}.$((${version##*.} + 1))
 (cd "$package" && bash build-setup.sh "$next" "$work/next-setup.exe" "$stage") >/dev/null
 
-# Programs left running: an upgrade or an uninstall changes nothing (status 4).
+# Programs left running: an upgrade or an uninstall changes nothing (IN_USE).
 new_prefix in-use
 expect_status 0 "in use: the first install" run_setup "$setup" /S /CurrentUser
 dir=$(winepath -u "$user_folder")
@@ -251,10 +274,10 @@ ls -l --time-style=+%s "$dir" >"$work/files-before"
 win "$user_folder\\lcg_app.exe" >"$work/app.log" 2>&1 &
 app=$!
 pids+=($app)
-wid=$(wait_window "$product LCG")
+wid=$(wait_window "$product")
 [ -n "$wid" ] || fail "in use: the window did not show"
-expect_status 4 "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
-expect_status 4 "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
+expect_status "$IN_USE" "in use: the upgrade with the window open" run_setup "$work/next-setup.exe" /S
+expect_status "$IN_USE" "in use: the uninstall with the window open" wincmd "\"$user_folder\\uninstall.exe\" /S /CurrentUser _?=$user_folder"
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ "$(entries HKCU)" = 1 ] || fail "in use: the entry changed"
 ls -l --time-style=+%s "$dir" >"$work/files-after"
 diff "$work/files-before" "$work/files-after" || fail "in use: the installed files changed"
@@ -266,7 +289,7 @@ win "$user_folder\\lcg_random.exe" --count 100000000 >"$work/pipe" &
 cli_pid=$!
 pids+=($cli_pid)
 sleep 3
-expect_status 4 "in use: the upgrade with lcg_random running" run_setup "$work/next-setup.exe" /S
+expect_status "$IN_USE" "in use: the upgrade with lcg_random running" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$version" ] || fail "in use: upgraded under a running lcg_random"
 kill $cli_pid 2>/dev/null || true
 wineserver -k 2>/dev/null || true
@@ -275,14 +298,26 @@ wineserver -w
 wineserver -p
 expect_status 0 "in use: the upgrade once closed" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "in use: not upgraded once closed"
-echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status 4); once closed, the upgrade went through"
+echo "programs left running: the upgrade (window or command line) and the uninstall changed nothing (status $IN_USE); once closed, the upgrade went through"
+# A denied access is no running program: with a folder in lcg_random.exe's
+# place (opening it to write is denied), nobody is asked to close a program;
+# the install stops on that file with NSIS's own 2 and leaves a registered
+# copy, which the next run mends.
+rm "$dir/lcg_random.exe"
+mkdir "$dir/lcg_random.exe"
+expect_status 2 "in use: a folder in lcg_random.exe's place" run_setup "$work/next-setup.exe" /S
+[ "$(entries HKCU)" = 1 ] || fail "in use: no entry left after the half-way stop"
+rmdir "$dir/lcg_random.exe"
+expect_status 0 "in use: the run after the half-way stop" run_setup "$work/next-setup.exe" /S
+cmp -s "$dir/lcg_random.exe" "$stage/lcg_random.exe" || fail "in use: the next run did not mend lcg_random.exe"
+echo "a denied access (a folder in a program's place) is not taken for a running program: NSIS's own 2, and the next run mended the copy"
 
 # The folder: never one holding another program's files, never another
 # folder for an upgrade; an all-users folder outside Program Files.
 new_prefix folder
 mkdir -p "$WINEPREFIX/drive_c/Shared"
 echo "another program's uninstaller" >"$WINEPREFIX/drive_c/Shared/uninstall.exe"
-expect_status 5 "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
+expect_status "$REFUSED_FOLDER" "a folder of another program" run_setup "$setup" /S /CurrentUser '/D=C:\Shared'
 [ "$(cat "$WINEPREFIX/drive_c/Shared/uninstall.exe")" = "another program's uninstaller" ] || fail "the other program's file changed"
 [ "$(entries HKCU)" = 0 ] || fail "installed into a folder of another program"
 # A copy without an entry (an install that stopped, or the portable zip's
@@ -293,24 +328,112 @@ echo "the user's note" >"$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt"
 expect_status 0 "/D= with a space, over a copy without an entry" run_setup "$setup" /S /CurrentUser '/D=C:\Tools\LCG Random'
 check_install HKCU 'C:\Tools\LCG Random'
 [ "$(cat "$WINEPREFIX/drive_c/Tools/LCG Random/notes.txt")" = "the user's note" ] || fail "the user's file in the folder changed"
-expect_status 5 "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
+expect_status "$REFUSED_FOLDER" "an upgrade into another folder" run_setup "$work/next-setup.exe" /S '/D=C:\Other'
 [ "$(field HKCU DisplayVersion)" = "$version" ] && [ ! -e "$WINEPREFIX/drive_c/Other" ] || fail "upgraded into another folder"
 expect_status 0 "the upgrade in place" run_setup "$work/next-setup.exe" /S
 [ "$(field HKCU InstallLocation)" = 'C:\Tools\LCG Random' ] || fail "the upgrade moved to $(field HKCU InstallLocation)"
+echo "folder: another program's refused (status $REFUSED_FOLDER, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status $REFUSED_FOLDER for another)"
+
+# All users: never a folder holding files that are someone's own (the zip's
+# copy as a user unpacked it), never through a link, and Program Files
+# known by its canonical path, not by a prefix of the name.
 new_prefix folder-all-users
+mkdir -p "$WINEPREFIX/drive_c/LCG"
+cp "$stage"/* "$WINEPREFIX/drive_c/LCG/"
+expect_status "$REFUSED_FOLDER" "all users over the zip's copy" run_setup "$setup" /S /AllUsers '/D=C:\LCG'
+[ "$(entries HKLM)" = 0 ] || fail "all users: installed over the zip's copy"
+for f in "$stage"/*; do
+  cmp -s "$f" "$WINEPREFIX/drive_c/LCG/${f##*/}" || fail "all users: the zip's ${f##*/} changed"
+done
+# A link on the way (a junction on Windows; here a Unix link, which Wine
+# resolves as Windows does a junction).
+mkdir -p "$WINEPREFIX/drive_c/users/Public/Target" "$WINEPREFIX/drive_c/Apps"
+ln -s "$WINEPREFIX/drive_c/users/Public/Target" "$WINEPREFIX/drive_c/Apps/Link"
+expect_status "$RIGHTS_FAILED" "all users through a link" run_setup "$setup" /S /AllUsers '/D=C:\Apps\Link\LCG Random'
+[ -z "$(ls -A "$WINEPREFIX/drive_c/users/Public/Target")" ] && [ "$(entries HKLM)" = 0 ] || fail "all users: installed through a link"
 expect_status 0 "all users outside Program Files" run_setup "$setup" /S /AllUsers /AddToPath '/D=C:\Apps\LCG Random'
 check_install HKLM 'C:\Apps\LCG Random'
-echo "folder: another program's refused (status 5, its file kept); /D= with a space over a copy without an entry (the user's file kept); an upgrade keeps the folder (status 5 for another); all users at C:\\Apps\\LCG Random installed with the rights set"
+# The uninstaller in the other mode refuses and removes nothing; without a
+# mode it takes the entry's.
+expect_status "$WRONG_MODE" "the all-users uninstaller with /CurrentUser" uninstall 'C:\Apps\LCG Random' /S /CurrentUser
+check_install HKLM 'C:\Apps\LCG Random'
+machine_path=$(path_of HKLM)
+expect_status 0 "the all-users uninstaller without a mode" uninstall 'C:\Apps\LCG Random' /S
+[ "$(entries HKLM)" = 0 ] && [ "$(count_in "$(path_of HKLM)" 'C:\Apps\LCG Random')" = 0 ] ||
+  fail "all users: the uninstall without a mode left the entry or the PATH entry ($machine_path)"
+# The rights that the plug-in gives an all-users folder, seen as it sets
+# them (Wine keeps no file ACLs: it maps a DACL to Unix mode bits and reads
+# back its own; setup_rights watches the plug-in's calls instead): a folder
+# holding a user's files, one in a folder of its own, and a folder named
+# through Program Files but outside it.
+tree=$WINEPREFIX/drive_c/Apps/Tree
+mkdir -p "$tree/sub"
+cp "$stage/lcg_app.exe" "$tree/"
+echo "a user's note" >"$tree/sub/notes.txt"
+win "$rights" own 'C:\Apps\Tree\lcg_app.exe' >>"$work/wine.log"
+plugin=$(winepath -w "$package/plugins/lcgsetup.dll")
+for folder in 'C:\Apps\Tree' 'C:\Program Files\..\users\Public\LCG Random'; do
+  out=$(win "$rights" secure "$plugin" "$folder" 'C:\Program Files' | tr -d '\r') || { echo "$out"; fail "rights: $folder"; }
+  grep -q '^secured .*notes.txt$' <<<"$out" || [ "$folder" != 'C:\Apps\Tree' ] || fail "rights: the user's note was not seen: $out"
+done
+echo "all users: the zip's copy refused (status $REFUSED_FOLDER, its files kept), a link on the way refused (status $RIGHTS_FAILED, nothing written); C:\\Apps\\LCG Random installed; its uninstaller refused /CurrentUser (status $WRONG_MODE, nothing removed) and without a mode removed the all-users copy with its entry and PATH entry; the plug-in gave every file and folder of a tree holding a user's files, and of C:\\Program Files\\..\\users\\Public\\LCG Random, the all-users owner and DACL"
 
-# Windows 8.1: refused by the setup (status 7) and by the MSI.
+# The wizard's all-users choice from a per-user start runs the setup again
+# elevated: the first process waits for it and ends with its status, and the
+# mode switches it was started with are not passed on. Wine's IsUserAnAdmin
+# always says yes, so the wizard never takes that way here: a setup built on
+# the same elevate.nsh stands in (Wine starts a "runas" program without a
+# prompt). Its elevated copy ends with 42 when given /AllUsers and the other
+# options but no /CurrentUser.
+cat >"$work/elevate.nsi" <<'NSI'
+Unicode true
+RequestExecutionLevel user
+OutFile "${OUTFILE}"
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WordFunc.nsh
+!include "${PACKAGE}/elevate.nsh"
+!insertmacro RUN_ELEVATED ""
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/Elevated" $1
+  ${IfNot} ${Errors}
+    StrCpy $2 42
+    ${GetOptions} $0 "/CurrentUser" $1
+    ${IfNot} ${Errors}
+      StrCpy $2 43
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/AllUsers" $1
+    ${IfThen} ${Errors} ${|} StrCpy $2 44 ${|}
+    SetErrorLevel $2
+    Quit
+  ${EndIf}
+  !insertmacro ALL_USERS_OPTIONS $1 "$0 /Elevated"
+  Push $1
+  Call RunElevated
+  Pop $0
+  ${IfThen} $0 == "" ${|} StrCpy $0 99 ${|}
+  SetErrorLevel $0
+  Quit
+FunctionEnd
+Section
+SectionEnd
+NSI
+makensis -V2 "-XTarget amd64-unicode" -DOUTFILE="$work/elevate.exe" -DPACKAGE="$package" "$work/elevate.nsi" >/dev/null
+expect_status 42 "the setup started again elevated" run_setup "$work/elevate.exe" /CurrentUser /AddToPath
+echo "elevation: the first process waited for the elevated one and ended with its status (42), which had /AllUsers and not /CurrentUser"
+
+# Windows 8.1: refused by the setup (OLD_WINDOWS) and by the MSI.
 new_prefix win81
 win winecfg /v win81
-expect_status 7 "Windows 8.1" run_setup "$setup" /S /CurrentUser
+expect_status "$OLD_WINDOWS" "Windows 8.1" run_setup "$setup" /S /CurrentUser
 [ "$(entries HKCU)" = 0 ] || fail "installed on Windows 8.1"
 status=0
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
 [ $status -ne 0 ] && [ ! -e "$WINEPREFIX/drive_c/Program Files/LCG Random" ] || fail "the MSI installed on Windows 8.1"
-echo "Windows 8.1: the setup refused (status 7), the MSI refused (status $status)"
+echo "Windows 8.1: the setup refused (status $OLD_WINDOWS), the MSI refused (status $status)"
 
 # Upgrade and downgrade.
 new_prefix upgrade
@@ -318,9 +441,35 @@ expect_status 0 "upgrade: first install" run_setup "$setup" /S /CurrentUser /Add
 expect_status 0 "upgrade: the next version's setup" run_setup "$work/next-setup.exe" /S
 [ "$(entries HKCU)" = 1 ] && [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "upgrade: entries $(entries HKCU), version $(field HKCU DisplayVersion)"
 [ "$(count_in "$(path_of HKCU)" "$user_folder")" = 1 ] || fail "upgrade: PATH is '$(path_of HKCU)'"
-expect_status 2 "downgrade" run_setup "$setup" /S
+expect_status "$REFUSED_COPY" "downgrade" run_setup "$setup" /S
 [ "$(field HKCU DisplayVersion)" = "$next" ] || fail "downgrade: version now $(field HKCU DisplayVersion)"
-echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status 2)"
+echo "upgrade: $version replaced by $next in place (one entry, PATH once); $version over $next refused (status $REFUSED_COPY)"
+# The PATH record as a user may rewrite it (the per-user entry is the
+# user's): a PathCreated that is no DWORD of 1 deletes nothing, a
+# PathAppended that is no string is not used; PATH still loses its entry.
+win reg add "HKCU\\$uninstall_key" /v PathCreated /t REG_SZ /d 10000000 /f >/dev/null
+win reg add "HKCU\\$uninstall_key" /v PathAppended /t REG_DWORD /d 7 /f >/dev/null
+expect_status 0 "uninstall with a rewritten PATH record" uninstall "$user_folder" /S
+[ "$(count_in "$(path_of HKCU)" "$user_folder")" = 0 ] || fail "rewritten record: PATH is '$(path_of HKCU)'"
+echo "a rewritten PATH record (PathCreated REG_SZ 10000000, PathAppended a DWORD): the uninstall took the PATH entry out, nothing else"
+
+# An upgrade from a version whose shortcuts and entry had the former name
+# (1.0.0's): the shortcuts of the new name replace them, in one entry.
+former=$(product_value PRODUCT_FORMER_NAME)
+cp -a "$package" "$work/former-package"
+sed -i "s/^PRODUCT_NAME=.*/PRODUCT_NAME=$former/" "$work/former-package/product.env"
+(cd "$work/former-package" && bash build-setup.sh "$version" "$work/former-setup.exe" "$stage") >/dev/null
+new_prefix former-name
+expect_status 0 "former name: first install" run_setup "$work/former-setup.exe" /S /CurrentUser /DesktopShortcut
+[ -f "$(start_menu HKCU)/$former.lnk" ] && [ -f "$(desktop HKCU)/$former.lnk" ] || fail "former name: the old setup made no $former.lnk"
+expect_status 0 "former name: the upgrade" run_setup "$work/next-setup.exe" /S
+for place in "$(start_menu HKCU)" "$(desktop HKCU)"; do
+  [ ! -e "$place/$former.lnk" ] || fail "former name: $former.lnk is left in $place"
+  [ -f "$place/$product.lnk" ] || fail "former name: no $product.lnk in $place"
+done
+olds=$(reg_text "HKCU\\${uninstall_key%\\*}" | grep -c "^\"DisplayName\"=\"$former\"\$" || true)
+[ "$olds" = 0 ] && [ "$(entries HKCU)" = 1 ] || fail "former name: $olds entries named $former, $(entries HKCU) named $product"
+echo "upgrade from the former name $former: its Start menu and desktop shortcuts replaced by $product.lnk, one entry named $product"
 
 # The MSI and the setup refuse each other's copy.
 new_prefix msi-first
@@ -333,14 +482,14 @@ if [ $status -ne 0 ]; then
   tail -n 10 "$work/wine.log"
   fail "MSI install: msiexec ended with status $status"
 fi
-expect_status 2 "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
+expect_status "$REFUSED_COPY" "the setup beside the MSI's copy" run_setup "$setup" /S /CurrentUser
 [ "$(entries HKCU)" = 0 ] || fail "the setup installed beside the MSI's copy"
 new_prefix setup-first
 expect_status 0 "setup install" run_setup "$setup" /S /CurrentUser
 status=0
 win msiexec /i "$(winepath -w "$msi")" /qn >/dev/null || status=$?
 [ $status -ne 0 ] || fail "the MSI installed beside the setup's copy"
-echo "the setup refuses to install beside the MSI's copy (status 2), and the MSI beside the setup's"
+echo "the setup refuses to install beside the MSI's copy (status $REFUSED_COPY), and the MSI beside the setup's"
 
 # The wizard as a user clicks through it: every page in Chinese, Next by
 # Return; the finish page's box that starts the window is left ticked.
@@ -363,7 +512,14 @@ for _ in $(seq 60); do [ -n "$(field HKCU DisplayVersion)" ] && break; sleep 1; 
 sleep 3
 xdotool windowactivate --sync "$wizard" 2>/dev/null || true
 xdotool key Return
-app=$(wait_window "$product LCG")
+app=$(wait_window "$product")
 [ -n "$app" ] || fail "the wizard's finish page did not start the window"
+# Its other box, the README and the notices, is left unticked: neither is
+# handed to the shell (Wine's explorer.exe, started for each, in this prefix).
+sleep 3
+for pid in $(pgrep -f 'explorer\.exe .*(README|THIRD-PARTY-NOTICES)\.txt' || true); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+    fail "the finish page opened the README or the notices unasked: $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+done
 check_install HKCU "$user_folder"
-echo "wizard: welcome, install mode, components, folder, progress and finish pages; the window started from the finish page"
+echo "wizard: welcome, install mode, components, folder, progress and finish pages; the window started from the finish page, the README and notices not opened"

@@ -57,7 +57,7 @@ fi
 echo "clipboard: the $(wc -l <"$work/expected") numbered lines of the command line"
 
 # Qt's settings as they are before the save: the dialog must add nothing.
-qt_settings() { wine reg query 'HKCU\Software\QtProject' /s </dev/null 2>/dev/null | tr -d '\r' || true; }
+qt_settings() { reg_text 'HKCU\Software\QtProject'; }
 qt_settings >"$work/qt-before"
 
 # Ctrl+S, the system's save dialog, a name typed in full, Return.

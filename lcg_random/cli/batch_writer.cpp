@@ -1,8 +1,13 @@
 #include "batch_writer.h"
 
 #include <cassert>
+#include <cstdint>
 #include <type_traits>
 #include <variant>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "fast_format.h"
 #include "isa.h"
@@ -15,6 +20,7 @@ namespace lcg_random {
 template <typename F>
 struct WidePath {
   using Formatter = F;
+  explicit WidePath(unsigned width) : layout(width) {}
   typename F::Layout layout;
 };
 
@@ -22,10 +28,10 @@ struct BatchWriter::Wide {
   explicit Wide(unsigned width) {
     switch (active_isa()) {
 #if LCG_HAVE_AVX512
-      case Isa::avx512: path.emplace<WidePath<avx512::Formatter>>(avx512::Formatter::Layout(width)); break;
+      case Isa::avx512: path.emplace<WidePath<avx512::Formatter>>(width); break;
 #endif
 #if LCG_HAVE_AVX2
-      case Isa::avx2: path.emplace<WidePath<avx2::Formatter>>(avx2::Formatter::Layout(width)); break;
+      case Isa::avx2: path.emplace<WidePath<avx2::Formatter>>(width); break;
 #endif
       default: (void)width; break;
     }
@@ -47,27 +53,76 @@ BatchWriter::BatchWriter(std::FILE* out, bool numbered, unsigned width, std::int
       // Two numbers of at most max(width, 20) characters, each with its slack.
       _line_room(2 * ((width > 20 ? width : 20) + fast_format::SLACK) + 2),
       _index(first_index),
-      _buf(new char[BUFFER_SIZE]),
+      _buf(new char[FIRST_BUFFER], Release{0}),
       _wide(new Wide(width)) {}
 
 BatchWriter::~BatchWriter() = default;
 
+namespace {
+
+#if defined(__linux__)
+constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
+
+// A region of one huge page, aligned to it, that the kernel is asked to back
+// with a huge page; nullptr when there is no memory for it.
+char* map_huge_page() {
+  void* const raw = mmap(nullptr, 2 * HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  munmap(reinterpret_cast<void*>(aligned + HUGE_PAGE), start + HUGE_PAGE - aligned);
+  char* const p = reinterpret_cast<char*>(aligned);
+  madvise(p, HUGE_PAGE, MADV_HUGEPAGE);  // a request: the region works as well without
+  return p;
+}
+#endif
+
+}  // namespace
+
+void BatchWriter::Release::operator()(char* p) const {
+#if defined(__linux__)
+  if (mapped > 0) {
+    munmap(p, mapped);
+    return;
+  }
+#endif
+  delete[] p;
+}
+
 bool BatchWriter::_drain() {
   if (_used > 0 && std::fwrite(_buf.get(), 1, _used, _out) != _used) return false;
   _used = 0;
+  if (_capacity == FIRST_BUFFER) {
+    // A batch that outgrows the first buffer gets the large one. On Linux it
+    // lies in a huge page where the system has them: its first pass then
+    // takes one page fault instead of one a 4 KiB page (64), and a fault
+    // costs up to 15 us on a virtual machine. A short batch touches only a
+    // page or two of the first buffer.
+    _capacity = BUFFER_SIZE;
+#if defined(__linux__)
+    if (char* const huge = map_huge_page()) {
+      _buf = std::unique_ptr<char[], Release>(huge, Release{HUGE_PAGE});
+      return true;
+    }
+#endif
+    _buf = std::unique_ptr<char[], Release>(new char[BUFFER_SIZE], Release{0});
+  }
   return true;
 }
 
 template <typename Line>
 bool BatchWriter::_put_lines(const std::int64_t* values, std::size_t n, Line line) {
   // Kept in locals: stores through char* could alias the members.
-  char* const buf = _buf.get();
-  char* const limit = buf + BUFFER_SIZE - _line_room;
+  char* buf = _buf.get();
+  char* limit = buf + _capacity - _line_room;
   char* p = buf + _used;
   for (std::size_t i = 0; i < n; ++i) {
     if (p > limit) {
       _used = static_cast<std::size_t>(p - buf);
       if (!_drain()) return false;
+      buf = _buf.get();
+      limit = buf + _capacity - _line_room;
       p = buf;
     }
     p = line(p, values[i]);
@@ -100,17 +155,16 @@ template <typename Put>
 bool BatchWriter::_put_groups(const std::int64_t* values, std::size_t count, std::size_t group, std::size_t line_size,
                               std::size_t overrun, std::size_t& done, Put put) {
   assert(count % group == 0);
-  char* const end = _buf.get() + BUFFER_SIZE;
   for (std::size_t at = 0; at < count;) {
-    const std::size_t room = _used + overrun < BUFFER_SIZE ? BUFFER_SIZE - overrun - _used : 0;
+    const std::size_t room = _used + overrun < _capacity ? _capacity - overrun - _used : 0;
     std::size_t take = room / (group * line_size) * group;
     if (take == 0) {
       if (!_drain()) return false;
       continue;
     }
     if (take > count - at) take = count - at;
-    _used = static_cast<std::size_t>(put(_buf.get() + _used, end, values + at, take) - _buf.get());
-    assert(_used <= BUFFER_SIZE - overrun);
+    _used = static_cast<std::size_t>(put(_buf.get() + _used, _buf.get() + _capacity, values + at, take) - _buf.get());
+    assert(_used <= _capacity - overrun);
     at += take;
     done = at;
   }

@@ -53,10 +53,18 @@ class BatchWriter {
   bool flush();
 
  private:
+  // The line buffer: FIRST_BUFFER bytes, then, once the output has filled
+  // them, BUFFER_SIZE (batch_writer.cpp says why).
+  static constexpr std::size_t FIRST_BUFFER = std::size_t{1} << 14;
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+  struct Release {
+    std::size_t mapped;  // the size of the buffer's mapping, 0 for new[]
+    void operator()(char* p) const;
+  };
   // The wide formatter in use and its tables (batch_writer.cpp).
   struct Wide;
 
+  // Writes out what is buffered; the first time, moves on to the large buffer.
   bool _drain();
   // Appends line(p, v) for each value, draining the buffer as it fills.
   template <typename Line>
@@ -81,7 +89,8 @@ class BatchWriter {
   std::size_t _line_room;  // the most one line may touch
   std::int64_t _index = 0;
   std::size_t _used = 0;
-  std::unique_ptr<char[]> _buf;
+  std::size_t _capacity = FIRST_BUFFER;
+  std::unique_ptr<char[], Release> _buf;
   std::unique_ptr<Wide> _wide;
 };
 

@@ -104,8 +104,8 @@ int run_cli(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 1;
   }
   if (o.print_seed) {
-    // As given, or for an entropy run the starting state: either, given to
-    // --seed, repeats the batch.
+    // The seed in canonical form (1_000 as 1000), or for an entropy run the
+    // starting state: either, given to --seed, repeats the batch.
     const std::string seed = o.seed ? o.seed->canonical() : std::to_string(gen->x());
     std::fprintf(err, "%s\n", seed.c_str());
     std::fflush(err);

@@ -145,7 +145,12 @@ std::string help_text() {
       "\n"
       "整数写法: 两端可有空白，可带 + 或 -，任意文字的十进制数字（如 １２３），数字间可有单个下划线（1_000），最多 4300 位。\n"
       "退出状态: 0 成功；1 无法写出或无法取得系统熵；2 用法错误（标准输出上没有任何内容）。\n"
+#if defined(_WIN32)
+      // Windows has no manual pages: the README goes beside the program.
+      "完整说明: lcg_random.exe 所在文件夹中的 README.txt；lcg_random --help 显示本摘要。\n";
+#else
       "完整说明: man lcg_random\n";
+#endif
   return out;
 }
 

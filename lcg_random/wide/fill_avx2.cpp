@@ -13,9 +13,9 @@ namespace {
 constexpr std::uint64_t STEP_R = montgomery::step_r(FILL_LANES);
 constexpr std::uint64_t NEG_INV = montgomery::NEG_INV;
 
-// x * STEP mod M for four states below M (one per 64-bit lane): t = x *
-// STEP_R < M^2, q = -t/M mod 2^32, and u = (t + q*M) / 2^32 < 2M is congruent
-// to x * STEP. AVX2 has no 64-bit minimum, but u and u - M below 2^32 make a
+// x * STEP mod M for four states below M (one per 64-bit lane), where step_r
+// holds STEP * R mod M (each lane may have its own): t = x * step_r < M^2,
+// q = -t/M mod 2^32, and u = (t + q*M) / 2^32 < 2M is congruent to x * STEP. AVX2 has no 64-bit minimum, but u and u - M below 2^32 make a
 // 32-bit one do: where u >= M both halves of u - M are the smaller; where u < M
 // the low half of u - M wraps to at least 2^32 - M > u and its high half is
 // all ones, so u is taken whole.
@@ -51,18 +51,21 @@ LCG_AVX2_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size
   // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
   // fill, four lanes a register.
   constexpr std::size_t REGS = FILL_LANES / 4;
-  alignas(32) std::uint64_t lane[FILL_LANES];
-  for (std::size_t j = 0; j < FILL_LANES; ++j) lane[j] = x = A * x % M;
+  const __m256i neg_inv = _mm256_set1_epi64x(static_cast<long long>(NEG_INV));
+  const __m256i m = _mm256_set1_epi64x(static_cast<long long>(M));
+  // The first states from x, each lane by its own step (a chain of
+  // FILL_LANES scalar steps cost a fifth of a call of 2048 values).
+  static constexpr montgomery::FirstSteps<FILL_LANES> FIRST{};
+  const __m256i from = _mm256_set1_epi64x(static_cast<long long>(x));
   __m256i s[REGS];
-  for (std::size_t r = 0; r < REGS; ++r) s[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane + 4 * r));
+  for (std::size_t r = 0; r < REGS; ++r)
+    s[r] = step(from, _mm256_load_si256(reinterpret_cast<const __m256i*>(FIRST.r + 4 * r)), neg_inv, m);
   const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   const __m256d span_d = _mm256_set1_pd(static_cast<double>(span));
   const __m256d m_d = _mm256_set1_pd(static_cast<double>(M));
   const __m256i lo_less_bits =
       _mm256_set1_epi64x(static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) - TWO_52_BITS));
   const __m256i step_r = _mm256_set1_epi64x(static_cast<long long>(STEP_R));
-  const __m256i neg_inv = _mm256_set1_epi64x(static_cast<long long>(NEG_INV));
-  const __m256i m = _mm256_set1_epi64x(static_cast<long long>(M));
   std::size_t i = 0;
   __m256i last = s[REGS - 1];  // its top lane: the state of draw i
   for (; i + FILL_LANES <= n; i += FILL_LANES) {
@@ -73,6 +76,7 @@ LCG_AVX2_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::size
   }
   if (i == n) return static_cast<std::uint64_t>(_mm256_extract_epi64(last, 3));
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
+  alignas(32) std::uint64_t lane[FILL_LANES];
   for (std::size_t r = 0; r < REGS; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(lane + 4 * r), s[r]);
   for (std::size_t j = 0; i < n; ++i, ++j) out[i] = LCG::value_at(lane[j], lo, hi);
   return lane[(n - 1) % FILL_LANES];

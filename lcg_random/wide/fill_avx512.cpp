@@ -14,8 +14,9 @@ namespace {
 constexpr std::uint64_t STEP_R = montgomery::step_r(FILL_LANES);
 constexpr std::uint64_t NEG_INV = montgomery::NEG_INV;
 
-// x * STEP mod M for eight states below M: t = x * STEP_R < M^2, q = -t/M
-// mod 2^32, and (t + q*M) / 2^32 < 2M is congruent to x * STEP; one
+// x * STEP mod M for eight states below M, where step_r holds STEP * R mod M
+// (each lane may have its own): t = x * step_r < M^2, q = -t/M mod 2^32, and
+// (t + q*M) / 2^32 < 2M is congruent to x * STEP; one
 // conditional subtraction (an unsigned minimum) brings it below M.
 LCG_AVX512_TARGET inline __m512i step(__m512i x, __m512i step_r, __m512i neg_inv, __m512i m) {
   const __m512i t = _mm512_mul_epu32(x, step_r);
@@ -37,17 +38,21 @@ LCG_AVX512_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::si
   // Lane j holds the state of draw k*FILL_LANES + j + 1, as in the portable
   // fill; the value arithmetic is value_at's in the same IEEE operations
   // (states and the truncated products convert exactly), eight at a time.
-  alignas(64) std::uint64_t lane[FILL_LANES];
-  for (std::size_t j = 0; j < FILL_LANES; ++j) lane[j] = x = A * x % M;
-  __m512i s0 = _mm512_load_si512(lane), s1 = _mm512_load_si512(lane + 8);
-  __m512i s2 = _mm512_load_si512(lane + 16), s3 = _mm512_load_si512(lane + 24);
+  // The first states from x, each lane by its own step (a chain of
+  // FILL_LANES scalar steps cost a fifth of a call of 2048 values).
+  static constexpr montgomery::FirstSteps<FILL_LANES> FIRST{};
+  const __m512i neg_inv = _mm512_set1_epi64(static_cast<long long>(NEG_INV));
+  const __m512i m = _mm512_set1_epi64(static_cast<long long>(M));
+  const __m512i from = _mm512_set1_epi64(static_cast<long long>(x));
+  __m512i s0 = step(from, _mm512_load_si512(FIRST.r), neg_inv, m);
+  __m512i s1 = step(from, _mm512_load_si512(FIRST.r + 8), neg_inv, m);
+  __m512i s2 = step(from, _mm512_load_si512(FIRST.r + 16), neg_inv, m);
+  __m512i s3 = step(from, _mm512_load_si512(FIRST.r + 24), neg_inv, m);
   const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
   const __m512d span_d = _mm512_set1_pd(span == 0 ? 18446744073709551616.0 : static_cast<double>(span));
   const __m512d m_d = _mm512_set1_pd(static_cast<double>(M));
   const __m512i ulo = _mm512_set1_epi64(lo);
   const __m512i step_r = _mm512_set1_epi64(static_cast<long long>(STEP_R));
-  const __m512i neg_inv = _mm512_set1_epi64(static_cast<long long>(NEG_INV));
-  const __m512i m = _mm512_set1_epi64(static_cast<long long>(M));
   std::size_t i = 0;
   __m512i last = s3;  // its top lane: the state of draw i
   for (; i + FILL_LANES <= n; i += FILL_LANES) {
@@ -63,6 +68,7 @@ LCG_AVX512_TARGET std::uint64_t fill(std::uint64_t x, std::int64_t* out, std::si
   }
   if (i == n) return static_cast<std::uint64_t>(_mm_extract_epi64(_mm512_extracti64x2_epi64(last, 3), 1));
   // The lanes now hold the states of draws i+1 .. i+FILL_LANES.
+  alignas(64) std::uint64_t lane[FILL_LANES];
   _mm512_store_si512(lane, s0);
   _mm512_store_si512(lane + 8, s1);
   _mm512_store_si512(lane + 16, s2);

@@ -20,6 +20,16 @@ constexpr std::uint64_t neg_inverse() {
   return static_cast<std::uint32_t>(0u - inv);
 }
 inline constexpr std::uint64_t NEG_INV = neg_inverse();
+
+// A^(j + 1) * R mod M for j = 0 .. LANES - 1: the steps from a state x to the
+// states of the next LANES draws, each lane's own.
+template <std::size_t LANES>
+struct FirstSteps {
+  alignas(64) std::uint64_t r[LANES];
+  constexpr FirstSteps() : r() {
+    for (std::size_t j = 0; j < LANES; ++j) r[j] = a_power(j + 1) * ((std::uint64_t{1} << 32) % M) % M;
+  }
+};
 static_assert(static_cast<std::uint32_t>(NEG_INV * M) == 0xFFFFFFFFu, "-M^-1 mod 2^32");
 
 }  // namespace lcg_random::montgomery

@@ -11,13 +11,19 @@
 # SOURCE_DATE_EPOCH's (wixl takes them from the clock, so it runs under
 # faketime; the cabinet takes the files' times, in UTC).
 #   build-msi.sh VERSION OUTPUT.msi   (run in a folder holding lcg-random.wxs,
-#                                      the programs, the texts and the icon)
-set -euo pipefail
+#                                      the programs, the texts, the icon,
+#                                      product.env, product.sh, on-error.sh,
+#                                      sign-windows.sh)
+. "$PWD/on-error.sh"
+. "$PWD/product.sh"
+. "$PWD/sign-windows.sh"
 version=$1 out=$2
-# product KEY: that line's value in product.env.
-product() { sed -n "s/^$1=//p" product.env; }
-name=$(product PRODUCT_NAME) publisher=$(product PRODUCT_PUBLISHER) upgrade_code=$(product PRODUCT_UPGRADE_CODE)
-[ -n "$name" ] && [ -n "$publisher" ] && [ -n "$upgrade_code" ] || { echo "product.env lacks a name, publisher or upgrade code" >&2; exit 1; }
+product() { product_field "$1" product.env; }
+name=$(product PRODUCT_NAME)
+publisher=$(product PRODUCT_PUBLISHER)
+upgrade_code=$(product PRODUCT_UPGRADE_CODE)
+uninstall_key=$(product PRODUCT_UNINSTALL_KEY)
+folder=$(product PRODUCT_FOLDER)
 # uuid_of TEXT: a name-based UUID (the SHA-1 layout of RFC 4122's version 5).
 uuid_of() {
   local h
@@ -26,14 +32,14 @@ uuid_of() {
     tr a-f A-F
 }
 product_code=$(uuid_of "$upgrade_code product $version")
-inputs=$(cat "$0" product.env lcg-random.wxs lcg-random.ico lcg_app.exe lcg_random.exe LICENSE.txt THIRD-PARTY-NOTICES.txt |
+inputs=$(cat "$0" product.env lcg-random.wxs lcg-random.ico lcg_app.exe lcg_random.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt |
          sha256sum | cut -c1-64)
 package_code=$(uuid_of "$upgrade_code package $version $inputs")
 when=$(TZ=UTC date -d "@${SOURCE_DATE_EPOCH:-$(date +%s)}" '+%Y-%m-%d %H:%M:%S')
 rm -f "$out"
 # faketime's clock stands still at that time (an absolute time, read in TZ).
 TZ=UTC faketime -f "$when" wixl -a x64 -D Version="$version" -D ProductCode="$product_code" \
-  -D UpgradeCode="$upgrade_code" -D UninstallKey="$(product PRODUCT_UNINSTALL_KEY)" -D Folder="$(product PRODUCT_FOLDER)" \
+  -D UpgradeCode="$upgrade_code" -D UninstallKey="$uninstall_key" -D Folder="$folder" \
   -o "$out" lcg-random.wxs
 [ -s "$out" ] || { echo "wixl made no installer" >&2; exit 1; }
 # The summary: the package's platform and language (Simplified Chinese, as
@@ -54,7 +60,7 @@ windows_text="$name需要 Windows 10 或更高版本（64 位）。"
 msibuild "$out" \
   -q "UPDATE Property SET Value = '$name' WHERE Property = 'ProductName'" \
   -q "UPDATE Property SET Value = '$publisher' WHERE Property = 'Manufacturer'" \
-  -q "UPDATE Shortcut SET Name = 'LCGRAN~1|$name', Description = '$name LCG' WHERE Shortcut = 'WindowShortcut'" \
+  -q "UPDATE Shortcut SET Name = 'LCGRAN~1|$name', Description = '$name' WHERE Shortcut = 'WindowShortcut'" \
   -q "UPDATE LaunchCondition SET Description = '$setup_text' WHERE Condition = '$setup_condition'" \
   -q "UPDATE LaunchCondition SET Description = '$downgrade_text' WHERE Condition = '$downgrade_condition'" \
   -q "UPDATE LaunchCondition SET Description = '$windows_text' WHERE Condition = '$windows_condition'"
@@ -78,3 +84,5 @@ check Shortcut WindowShortcut Name "LCGRAN~1|$name"
 check LaunchCondition "$setup_condition" Description "$setup_text"
 check LaunchCondition "$downgrade_condition" Description "$downgrade_text"
 check LaunchCondition "$windows_condition" Description "$windows_text"
+# Signed last, when a certificate is given: nothing may change it after.
+if windows_signing; then sign_file "$out" stamp; fi

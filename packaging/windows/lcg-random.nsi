@@ -8,27 +8,15 @@
 ; PATH entry that the setup made, and nothing else.
 ;   makensis -INPUTCHARSET UTF8 "-XTarget amd64-unicode" -DVERSION=X.Y.Z \
 ;            -DSTAGE=DIR -DICON=FILE -DPLUGINS=DIR -DPRODUCT_FILE=FILE \
-;            -DOUTFILE=FILE lcg-random.nsi
-; STAGE holds lcg_app.exe, lcg_random.exe, LICENSE.txt and
+;            -DSTATUS_FILE=FILE -DOUTFILE=FILE lcg-random.nsi
+; STAGE holds lcg_app.exe, lcg_random.exe, README.txt, LICENSE.txt and
 ; THIRD-PARTY-NOTICES.txt; PLUGINS holds lcgsetup.dll; PRODUCT_FILE is
-; packaging/product.env. Silent use: /S, /AllUsers or /CurrentUser,
+; packaging/product.env; STATUS_FILE is exit-statuses.txt. Silent use: /S, /AllUsers or /CurrentUser,
 ; /AddToPath, /DesktopShortcut, /D=FOLDER (last, unquoted).
 ;
-; Exit statuses (the same for a silent run and the wizard):
-;   0  installed
-;   1  cancelled by the user
-;   2  refused: a newer version, or a copy installed by the MSI or in the
-;      other install mode, is already there
-;   3  installed, but PATH was left as it was (it would grow past the 32767
-;      characters that Windows allows, or could not be written)
-;   4  a program of the installed copy is running: nothing was changed
-;   5  refused: the folder is not empty and holds no copy of this program, or
-;      is not the folder of the copy being upgraded
-;   6  installing for all users needs administrator rights
-;   7  Windows 10 or later is needed
-;   8  the all-users folder could not be given the rights of Program Files
-; The uninstaller: 0 removed, 4 a program of the copy is running (nothing was
-; removed), 6 removing an all-users copy needs administrator rights.
+; Exit statuses: STATUS_FILE (exit-statuses.txt) is their one table, for the
+; setup, the uninstaller, the tests and the documentation; each is ST_<name>
+; here. NSIS's own 1 (cancelled) and 2 (stopped half-way) mean only that.
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -42,9 +30,21 @@ AllowSkipFiles off
 
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_NAME=" PRODUCT
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_PUBLISHER=" PUBLISHER
+!searchparse /file "${PRODUCT_FILE}" "PRODUCT_FORMER_NAME=" FORMER
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_FOLDER=" FOLDER
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_UNINSTALL_KEY=" UNINSTALL_KEY_NAME
 !searchparse /file "${PRODUCT_FILE}" "PRODUCT_UPGRADE_CODE=" UPGRADE_CODE
+!macro STATUS NAME
+  !searchparse /file "${STATUS_FILE}" "${NAME}=" ST_${NAME} " "
+!macroend
+!insertmacro STATUS REFUSED_COPY
+!insertmacro STATUS PATH_UNCHANGED
+!insertmacro STATUS IN_USE
+!insertmacro STATUS REFUSED_FOLDER
+!insertmacro STATUS NEEDS_ADMIN
+!insertmacro STATUS OLD_WINDOWS
+!insertmacro STATUS RIGHTS_FAILED
+!insertmacro STATUS WRONG_MODE
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${UNINSTALL_KEY_NAME}"
 ; The MSI's upgrade code: the two installers never leave two copies.
 !define MSI_UPGRADE_CODE "{${UPGRADE_CODE}}"
@@ -52,6 +52,12 @@ AllowSkipFiles off
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; With SIGN (the signing command, when a certificate is given): the
+; uninstaller is signed before it is packed into the setup, then the setup.
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1"'
+  !finalize '${SIGN} "%1" stamp'
+!endif
 BrandingText "${PRODUCT} ${VERSION}"
 ; The folder's name is appended to a folder chosen with 浏览…, so that the
 ; files never spill into a folder of other programs.
@@ -87,17 +93,29 @@ Var ModeDialog
 Var ModeAll
 Var ModeUser
 
+; Every page's title is written here, so that the READMEs' names of the
+; pages can be checked against this file.
+!define MUI_WELCOMEPAGE_TITLE "欢迎使用${PRODUCT} 安装程序"
 !insertmacro MUI_PAGE_WELCOME
 Page custom ModePage ModePageLeave
+!define MUI_PAGE_HEADER_TEXT "选择组件"
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_HEADER_TEXT "选择安装位置"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE DirectoryPre
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_TEXT "正在安装"
 !define MUI_PAGE_CUSTOMFUNCTION_PRE InstFilesPre
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "${PRODUCT} 安装完成"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "立即运行${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_FUNCTION RunWindow
+; The README and the third-party notices open only when the user ticks the box.
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "查看自述文件和第三方声明"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION ShowReadme
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -118,19 +136,21 @@ Page custom ModePage ModePageLeave
   Pop ${OUT}
 !macroend
 
+!include "${__FILEDIR__}/elevate.nsh"
+!insertmacro RUN_ELEVATED ""
+!insertmacro RUN_ELEVATED "un."
+
+; NSIS has no rollback: a file that cannot be written stops the install
+; half-way (NSIS's status 2). The uninstaller and the entry come first, so
+; that what was written by then is a registered copy: the next run of the
+; setup replaces it in place, and the uninstaller removes it.
 Section "主程序" SecMain
   SectionIn RO
-  SetOutPath "$INSTDIR"
   ${If} $Mode == "AllUsers"
     Call SecureFolder
   ${EndIf}
-  File "${STAGE}\lcg_app.exe"
-  File "${STAGE}\lcg_random.exe"
-  File "${STAGE}\LICENSE.txt"
-  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
+  SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\lcg_app.exe"
-
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\lcg_app.exe,0"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -140,6 +160,21 @@ Section "主程序" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /$Mode /S'
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  File "${STAGE}\lcg_app.exe"
+  File "${STAGE}\lcg_random.exe"
+  File "${STAGE}\README.txt"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
+  ${If} $Mode == "AllUsers"
+    Call SecureFolder
+  ${EndIf}
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\lcg_app.exe"
+  ; 1.0.0 named its shortcuts ${FORMER}: an upgrade leaves none of them.
+  ${If} $Installed != ""
+    Delete "$SMPROGRAMS\${FORMER}.lnk"
+    ReadRegDWORD $0 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
+    ${IfThen} $0 == 1 ${|} Delete "$DESKTOP\${FORMER}.lnk" ${|}
+  ${EndIf}
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
@@ -159,19 +194,14 @@ SectionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDesktop} "在桌面上创建窗口程序的快捷方式。"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
-; The PATH value of the mode, of any length, through the plug-in; the text
-; appended is recorded, so that the uninstaller restores the value exactly.
+; The PATH value of the mode, of any length, through the plug-in, which
+; records the text appended in the uninstall entry (whole, whatever its
+; length), so that the uninstaller restores the value exactly.
 Function AddToPath
-  lcgsetup::path_add $PathRoot "$INSTDIR"
+  lcgsetup::path_add $PathRoot "$INSTDIR" "${UNINSTALL_KEY}"
   Pop $0
-  Pop $1
   ${If} $0 == "added"
   ${OrIf} $0 == "created"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathAppended" "$1"
-    ${If} $0 == "created"
-      WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "PathCreated" 1
-    ${EndIf}
     SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
     DetailPrint "已把 $INSTDIR 加入 PATH"
   ${ElseIf} $0 == "present"
@@ -184,22 +214,22 @@ Function AddToPath
     ${EndIf}
     DetailPrint "$2，PATH 未修改"
     MessageBox MB_OK|MB_ICONEXCLAMATION "$2，安装程序没有修改它。如需在命令提示符中使用 lcg_random，请手动把以下文件夹加入 PATH：$\r$\n$INSTDIR" /SD IDOK
-    SetErrorLevel 3
+    SetErrorLevel ${ST_PATH_UNCHANGED}
   ${EndIf}
 FunctionEnd
 
-; An all-users folder outside Program Files gets Program Files' rights, so
-; that no other user can replace the programs that every account starts.
+; An all-users folder outside Program Files gets Program Files' rights, the
+; files already in it too, so that no other user can replace the programs
+; that every account starts (see lcgsetup::secure_folder). Called before the
+; files are written (the folder is created with the rights set) and after
+; (every file the same rights, whatever Windows gave the new ones).
 Function SecureFolder
-  StrLen $0 "$PROGRAMFILES64\"
-  StrCpy $1 "$INSTDIR" $0
-  ${If} $1 == "$PROGRAMFILES64\"
-    Return
-  ${EndIf}
-  lcgsetup::secure_folder "$INSTDIR"
+  lcgsetup::secure_folder "$INSTDIR" "$PROGRAMFILES64"
   Pop $0
-  ${If} $0 != "ok"
-    !insertmacro STOP 8 "无法为安装文件夹 $INSTDIR 设置与 Program Files 相同的权限，安装已停止。请改用默认文件夹。"
+  ${If} $0 == "reparse"
+    !insertmacro STOP ${ST_RIGHTS_FAILED} "安装文件夹 $INSTDIR 本身、其上级或其中的某项是链接（联接点或符号链接），为所有用户安装不能经由它进行，安装已停止。请改用默认文件夹。"
+  ${ElseIf} $0 != "ok"
+    !insertmacro STOP ${ST_RIGHTS_FAILED} "无法为安装文件夹 $INSTDIR 设置与 Program Files 相同的权限，安装已停止。请改用默认文件夹。"
   ${EndIf}
 FunctionEnd
 
@@ -252,8 +282,8 @@ Function CheckOtherMode
 FunctionEnd
 
 ; Whether $INSTDIR may take the files: the installed copy's own folder, a
-; folder that holds a copy of this program, or a folder that is empty or not
-; there yet. Pushes 1 or 0 after telling why.
+; folder that is empty or not there yet, or, for the current user alone, a
+; folder that holds a copy of this program. Pushes 1 or 0 after telling why.
 Function CheckFolder
   ${If} $Installed != ""
     ${If} $INSTDIR != $Installed
@@ -267,7 +297,10 @@ Function CheckFolder
   ; A folder with this program's window in it holds a copy: one whose install
   ; stopped before its entry was written, or the portable zip's. Its files
   ; are this program's, which the setup replaces and the uninstaller removes.
-  ${If} ${FileExists} "$INSTDIR\lcg_app.exe"
+  ; Never for all users: the files of such a folder belong to whoever put
+  ; them there, who could replace a program that every account starts.
+  ${If} $Mode == "CurrentUser"
+  ${AndIf} ${FileExists} "$INSTDIR\lcg_app.exe"
     Push 1
     Return
   ${EndIf}
@@ -289,7 +322,11 @@ Function CheckFolder
   ${Loop}
   FindClose $0
   ${If} $2 == 1
-    MessageBox MB_OK|MB_ICONSTOP "文件夹 $INSTDIR 不是空的，其中没有已安装的${PRODUCT}。为免覆盖或日后删除其他程序的文件，请选择一个新的或空的文件夹。" /SD IDOK
+    ${If} $Mode == "AllUsers"
+      MessageBox MB_OK|MB_ICONSTOP "文件夹 $INSTDIR 不是空的。为所有用户安装只能装到新的或空的文件夹（或为所有用户安装的副本所在的文件夹），以免其中他人的文件被所有用户运行。请选择一个新的或空的文件夹。" /SD IDOK
+    ${Else}
+      MessageBox MB_OK|MB_ICONSTOP "文件夹 $INSTDIR 不是空的，其中没有已安装的${PRODUCT}。为免覆盖或日后删除其他程序的文件，请选择一个新的或空的文件夹。" /SD IDOK
+    ${EndIf}
     Push 0
     Return
   ${EndIf}
@@ -297,7 +334,7 @@ Function CheckFolder
 FunctionEnd
 
 ; A running program of the installed copy cannot be replaced: the user closes
-; it and retries, or cancels; a silent run ends with status 4, nothing changed.
+; it and retries, or cancels; a silent run ends with ${ST_IN_USE}, nothing changed.
 !macro CHECK_IN_USE
   ${Do}
     StrCpy $3 ""
@@ -317,7 +354,7 @@ FunctionEnd
       ${Break}
     ${EndIf}
     ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "以下程序正在运行：$3$\r$\n$\r$\n请关闭它，然后点“重试”；点“取消”则不做任何更改。" /SD IDCANCEL IDRETRY`
-      SetErrorLevel 4
+      SetErrorLevel ${ST_IN_USE}
       Quit
     ${EndIf}
   ${Loop}
@@ -325,7 +362,7 @@ FunctionEnd
 
 Function .onInit
   ${IfNot} ${AtLeastWin10}
-    !insertmacro STOP 7 "${PRODUCT}需要 Windows 10 或更高版本（64 位）。"
+    !insertmacro STOP ${ST_OLD_WINDOWS} "${PRODUCT}需要 Windows 10 或更高版本（64 位）。"
   ${EndIf}
   ; A folder given with /D= (NSIS has put it into $INSTDIR in place of
   ; InstallDir's).
@@ -336,7 +373,7 @@ Function .onInit
 
   System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i .r0'
   ${If} $0 == 0
-    !insertmacro STOP 2 "本机已用 MSI 安装包安装了${PRODUCT}（产品代码 $1）。请先在“设置 → 应用”中卸载它，再运行本安装程序。"
+    !insertmacro STOP ${ST_REFUSED_COPY} "本机已用 MSI 安装包安装了${PRODUCT}（产品代码 $1）。请先在“设置 → 应用”中卸载它，再运行本安装程序。"
   ${EndIf}
 
   ; Never an older version over a newer one.
@@ -349,7 +386,7 @@ Function .onInit
     ${If} $0 != ""
       ${VersionCompare} "$0" "${VERSION}" $1
       ${If} $1 == 1
-        !insertmacro STOP 2 "本机已安装更新的版本 $0 的${PRODUCT}，本安装程序（版本 ${VERSION}）不会用旧版本替换它。如确需旧版本，请先卸载新版本。"
+        !insertmacro STOP ${ST_REFUSED_COPY} "本机已安装更新的版本 $0 的${PRODUCT}，本安装程序（版本 ${VERSION}）不会用旧版本替换它。如确需旧版本，请先卸载新版本。"
       ${EndIf}
     ${EndIf}
   ${Next}
@@ -380,14 +417,14 @@ Function .onInit
     ${If} $0 == 0
     ${AndIf} ${Silent}
       ; Nobody would see an elevation prompt or a message box.
-      SetErrorLevel 6
+      SetErrorLevel ${ST_NEEDS_ADMIN}
       Quit
     ${EndIf}
   ${EndIf}
   Call CheckOtherMode
   Pop $0
   ${If} $0 == 1
-    SetErrorLevel 2
+    SetErrorLevel ${ST_REFUSED_COPY}
     Quit
   ${EndIf}
   Call DefaultFolder
@@ -415,7 +452,7 @@ Function .onInit
     Call CheckFolder
     Pop $0
     ${If} $0 == 0
-      SetErrorLevel 5
+      SetErrorLevel ${ST_REFUSED_FOLDER}
       Quit
     ${EndIf}
     !insertmacro CHECK_IN_USE
@@ -460,14 +497,17 @@ Function ModePageLeave
   ${If} $0 == "AllUsers"
     !insertmacro IS_ADMIN $1
     ${If} $1 == 0
-      ClearErrors
-      ExecShell "runas" "$EXEPATH" "/AllUsers $Options"
-      ${If} ${Errors}
+      ; The elevated setup goes on from here, in all-users mode whatever this
+      ; one was started with; this one ends with its status.
+      !insertmacro ALL_USERS_OPTIONS $1 $Options
+      Push $1
+      Call RunElevated
+      Pop $1
+      ${If} $1 == ""
         MessageBox MB_OK|MB_ICONEXCLAMATION "为所有用户安装需要管理员权限，而 Windows 没有给予。请以管理员身份运行本安装程序，或选择只为自己安装。"
         Abort
       ${EndIf}
-      ; The elevated setup goes on from here.
-      SetErrorLevel 0
+      SetErrorLevel $1
       Quit
     ${EndIf}
   ${EndIf}
@@ -498,6 +538,12 @@ Function DirectoryLeave
   ${EndIf}
 FunctionEnd
 
+; Opened as the signed-in user, as the window is (see RunWindow).
+Function ShowReadme
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\README.txt"'
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\THIRD-PARTY-NOTICES.txt"'
+FunctionEnd
+
 Function InstFilesPre
   !insertmacro CHECK_IN_USE
 FunctionEnd
@@ -518,10 +564,11 @@ Section "Uninstall"
   ; that the copy can still be uninstalled.
   Delete "$INSTDIR\lcg_app.exe"
   Delete "$INSTDIR\lcg_random.exe"
+  Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   StrCpy $0 ""
-  ${ForEach} $1 1 4 + 1
+  ${ForEach} $1 1 5 + 1
     ${Select} $1
       ${Case} 1
         StrCpy $2 "lcg_app.exe"
@@ -531,6 +578,8 @@ Section "Uninstall"
         StrCpy $2 "LICENSE.txt"
       ${Case} 4
         StrCpy $2 "THIRD-PARTY-NOTICES.txt"
+      ${Case} 5
+        StrCpy $2 "README.txt"
     ${EndSelect}
     ${If} ${FileExists} "$INSTDIR\$2"
       StrCpy $0 "$0 $2"
@@ -538,21 +587,18 @@ Section "Uninstall"
   ${Next}
   ${If} $0 != ""
     MessageBox MB_OK|MB_ICONSTOP "无法删除$0，卸载未完成。请关闭使用这些文件的程序后再次卸载。" /SD IDOK
-    SetErrorLevel 4
+    SetErrorLevel ${ST_IN_USE}
     Quit
   ${EndIf}
 
-  ReadRegStr $R0 SHCTX "${UNINSTALL_KEY}" "PathEntry"
-  ${If} $R0 != ""
-    ReadRegStr $R1 SHCTX "${UNINSTALL_KEY}" "PathAppended"
-    ReadRegDWORD $R2 SHCTX "${UNINSTALL_KEY}" "PathCreated"
-    lcgsetup::path_remove $PathRoot "$R0" "$R1" "$R2"
-    Pop $0
-    ${If} $0 == "error"
-      MessageBox MB_OK|MB_ICONEXCLAMATION "无法修改 PATH。请手动从 PATH 中删除：$\r$\n$R0" /SD IDOK
-    ${ElseIf} $0 != "absent"
-      SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
-    ${EndIf}
+  ; The plug-in reads the record itself (a value the user may have changed is
+  ; checked, never trusted).
+  lcgsetup::path_remove $PathRoot "${UNINSTALL_KEY}"
+  Pop $0
+  ${If} $0 == "error"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "无法按记录修改 PATH。如 PATH 中仍有 $INSTDIR，请手动删除它。" /SD IDOK
+  ${ElseIf} $0 != "absent"
+    SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
   ${EndIf}
 
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -563,13 +609,45 @@ Section "Uninstall"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
 
+; The uninstaller's mode: /AllUsers or /CurrentUser as given (the entry's
+; UninstallString gives it), else that of the entry naming this folder. A
+; mode whose entry does not name this folder while the other mode's does is
+; refused: removing the files alone would leave the other mode's entry,
+; shortcuts and PATH entry behind.
 Function un.onInit
   ${GetParameters} $Options
-  StrCpy $Mode "CurrentUser"
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  StrCpy $Mode ""
   ClearErrors
   ${un.GetOptions} $Options "/AllUsers" $0
   ${IfNot} ${Errors}
     StrCpy $Mode "AllUsers"
+  ${EndIf}
+  ClearErrors
+  ${un.GetOptions} $Options "/CurrentUser" $0
+  ${IfNot} ${Errors}
+    StrCpy $Mode "CurrentUser"
+  ${EndIf}
+  ${If} $Mode == ""
+    ${If} $1 == $INSTDIR
+    ${AndIf} $2 != $INSTDIR
+      StrCpy $Mode "AllUsers"
+    ${Else}
+      StrCpy $Mode "CurrentUser"
+    ${EndIf}
+  ${ElseIf} $Mode == "AllUsers"
+  ${AndIf} $1 != $INSTDIR
+  ${AndIf} $2 == $INSTDIR
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR 中的${PRODUCT}是只为当前用户安装的，不能按“所有用户”卸载。请在“设置 → 应用”中卸载它，或去掉 /AllUsers。" /SD IDOK
+    SetErrorLevel ${ST_WRONG_MODE}
+    Quit
+  ${ElseIf} $Mode == "CurrentUser"
+  ${AndIf} $2 != $INSTDIR
+  ${AndIf} $1 == $INSTDIR
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR 中的${PRODUCT}是为所有用户安装的，不能按“当前用户”卸载。请在“设置 → 应用”中卸载它，或改用 /AllUsers。" /SD IDOK
+    SetErrorLevel ${ST_WRONG_MODE}
+    Quit
   ${EndIf}
   ${If} $Mode == "AllUsers"
     SetShellVarContext all
@@ -577,15 +655,17 @@ Function un.onInit
     !insertmacro IS_ADMIN $0
     ${If} $0 == 0
       ${If} ${Silent}
-        SetErrorLevel 6
+        SetErrorLevel ${ST_NEEDS_ADMIN}
         Quit
       ${EndIf}
-      ClearErrors
-      ExecShell "runas" "$EXEPATH" "/AllUsers _?=$INSTDIR"
-      ${If} ${Errors}
+      Push "/AllUsers _?=$INSTDIR"
+      Call un.RunElevated
+      Pop $0
+      ${If} $0 == ""
         MessageBox MB_OK|MB_ICONSTOP "卸载为所有用户安装的${PRODUCT}需要管理员权限。"
-        SetErrorLevel 6
+        StrCpy $0 ${ST_NEEDS_ADMIN}
       ${EndIf}
+      SetErrorLevel $0
       Quit
     ${EndIf}
   ${Else}
