@@ -107,8 +107,23 @@ class window_test : public ::testing::Test {
 
 TEST_F(window_test, start_up_state) {
   EXPECT_EQ(root->windowTitle(), "线性同余随机数生成器 LCG");
-  EXPECT_EQ(root->size(), QSize(680, 560));
-  EXPECT_EQ(root->minimumSize(), QSize(560, 460));
+  // The design's sizes wherever the screen's available area holds them with a
+  // window frame (the offscreen screen does); on a smaller screen (Windows'
+  // minimal platform under Wine) the window is no larger than that area, unless
+  // its widgets need more.
+  const QSize room = root->screen()->availableGeometry().size();
+  const int title = root->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, root.get());
+  if (room.width() >= 680 + 16 && room.height() >= 560 + title + 16) {
+    EXPECT_EQ(root->size(), QSize(680, 560));
+    EXPECT_EQ(root->minimumSize(), QSize(560, 460));
+  } else {
+    std::printf("available %dx%d: the window fits it\n", room.width(), room.height());
+    const QSize least = root->minimumSizeHint();
+    EXPECT_LE(root->width(), std::max(room.width(), least.width()));
+    EXPECT_LE(root->height(), std::max(room.height(), least.height()));
+    EXPECT_LE(root->minimumWidth(), 560);
+    EXPECT_LE(root->minimumHeight(), 460);
+  }
   EXPECT_EQ(entry("var_count")->text(), "100");
   EXPECT_EQ(entry("var_seed")->text(), "985965");
   EXPECT_EQ(entry("var_lo")->text(), "100000");
