@@ -34,17 +34,34 @@ locale-gen >/dev/null
 font=$(LANG=zh_CN.UTF-8 fc-match 'sans-serif:lang=zh-cn' family)
 [[ $font == *CJK* ]] || fail "no Chinese font for the window: fc-match gives $font"
 say "Chinese text is drawn in: $font"
+# The root shares the host's network namespace, and with it the X servers'
+# abstract sockets: Xvfb takes a display that no server of the host holds
+# (-displayfd), never a fixed number that one may already answer on.
 fb=$(mktemp -d)
-Xvfb :7 -screen 0 1024x768x24 -fbdir "$fb" -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$fb" -nolisten tcp 3>"$fb/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=:7
+for _ in $(seq 100); do [ -s "$fb/display" ] && break; sleep 0.1; done
+[ -s "$fb/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$fb/display")
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
 openbox >/dev/null 2>&1 &
 wm=$!
-LANG=zh_CN.UTF-8 dbus-run-session -- lcg_app >/tmp/lcg_app.log 2>&1 &
-app=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^线性同余随机数生成器 LCG$' | head -n 1) || true
-[ -n "$wid" ] || { cat /tmp/lcg_app.log; fail "the window did not appear"; }
+# A first start in a new root can miss the minute (font caches, the session
+# bus): the window is given a second start before the test fails, and says
+# what it printed and what windows there were.
+wid=
+for try in 1 2; do
+  LANG=zh_CN.UTF-8 dbus-run-session -- lcg_app >/tmp/lcg_app.log 2>&1 &
+  app=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^线性同余随机数生成器 LCG$' | head -n 1) || true
+  [ -z "$wid" ] || break
+  say "start $try: no window within 60 s; lcg_app printed:"
+  sed 's/^/  /' /tmp/lcg_app.log
+  for w in $(xdotool search --name . 2>/dev/null); do echo "  window $w: $(xdotool getwindowname "$w" 2>&1)"; done
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+done
+[ -n "$wid" ] || fail "the window did not appear"
 sleep 1
 # 生成: the first batch drawn.
 xdotool mousemove --window "$wid" 60 110 click 1
