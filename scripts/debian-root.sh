@@ -15,11 +15,13 @@ lcg_debian_cache=${XDG_CACHE_HOME:-$HOME/.cache}/lcg-random/debian
 
 # suite_sources SUITE: "deb URI SUITE main" lines for the archive that serves
 # this machine's own release, and for its -updates and -security companions
-# where this machine has them (testing has neither).
+# where this machine has them (testing has neither). In byte order whatever
+# the locale (the release check builds under another), so that the roots'
+# cache key is the same.
 suite_sources() {
   local suite=$1 codename
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' | sort -u |
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' | LC_ALL=C sort -u |
     awk -v c="$codename" -v s="$suite" -v testing="$(suite_field "$suite" 4)" '
       $2 == c { print "deb " $1 " " s " main" }
       testing != "testing" && $2 == c "-updates" { print "deb " $1 " " s "-updates main" }
