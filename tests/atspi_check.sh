@@ -3,7 +3,7 @@
 # Xvfb with a window manager, in a D-Bus session of its own with the
 # accessibility bus, read with pyatspi (atspi_check.py). Everything it writes
 # (the buses' sockets, any settings) stays in a temporary folder.
-set -eu
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 app=$1
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)

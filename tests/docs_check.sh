@@ -11,7 +11,7 @@
 #   name that a README gives in backquotes is in that folder, in its zip or
 #   in its Debian package.
 #   docs_check.sh SOURCE_DIR LCG_RANDOM [DIST_DIR]
-set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 root=$(cd "$1" && pwd) cli=$2 dist=${3:-}
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }

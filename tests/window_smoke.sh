@@ -5,7 +5,7 @@
 # the window. The window runs with a session bus of its own, as on a desktop:
 # with none, libdbus would start one itself (dbus-launch, where dbus-x11 is
 # installed) and write its address into the home folder.
-set -eu
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/on-error.sh"
 app=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
