@@ -121,8 +121,10 @@ TEST_F(window_test, start_up_state) {
     const QSize least = root->minimumSizeHint();
     EXPECT_LE(root->width(), std::max(room.width(), least.width()));
     EXPECT_LE(root->height(), std::max(room.height(), least.height()));
-    EXPECT_LE(root->minimumWidth(), 560);
-    EXPECT_LE(root->minimumHeight(), 460);
+    // No more than the design's least size, unless the widgets need more (a
+    // Chinese system font on Windows is wider than the design's).
+    EXPECT_LE(root->minimumWidth(), std::max(560, least.width()));
+    EXPECT_LE(root->minimumHeight(), std::max(460, least.height()));
   }
   EXPECT_EQ(entry("var_count")->text(), "100");
   EXPECT_EQ(entry("var_seed")->text(), "985965");
@@ -319,6 +321,9 @@ int painted_line_height(lcg_app::ResultView* v) {
 
 TEST_F(window_test, zoom_of_the_result_area) {
   click("generate");
+  // The design's size, whatever the screen: at 400 % two lines must fit in the
+  // view to measure the painted line height.
+  root->resize(680, 560);
   root->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
   lcg_app::ResultView* v = view();
