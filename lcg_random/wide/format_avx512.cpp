@@ -324,6 +324,28 @@ LCG_AVX512_TARGET char* packed_lines(char* p, const std::int64_t* v, std::size_t
   return p;
 }
 
+// Values of 0..99999999 in fields of FIXED_MIN_WIDTH .. max_width: each
+// line is the lane's eight characters after width - 8 blanks, and a line
+// feed; eight lines, at most 128 bytes, are two permutes as layout.fixed
+// lays them out.
+LCG_AVX512_TARGET char* fixed_lines(char* p, const std::int64_t* v, std::size_t n, const Formatter::Layout& layout) {
+  const __m512i first = _mm512_load_si512(layout.fixed[0]);
+  const __m512i rest = _mm512_load_si512(layout.fixed[1]);
+  static_assert(Formatter::FIXED_FEED == 64 && Formatter::FIXED_BLANK == 65);
+  const __m512i source = _mm512_set1_epi16(' ' << 8 | '\n');
+  const std::size_t eight_lines = 8 * (layout.width + 1);
+  static_assert(8 * (Formatter::LIMITS.max_width + 1) <= 128 &&
+                128 - 8 * (Formatter::FIXED_MIN_WIDTH + 1) <= Formatter::LIMITS.overrun);
+  const Multipliers k = multipliers();
+  for (std::size_t i = 0; i < n; i += 8) {
+    const Text t = text_of<false, false>(_mm512_loadu_si512(v + i), 0, k);
+    _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, first, source));
+    _mm512_storeu_si512(p + 64, _mm512_permutex2var_epi8(t.digits, rest, source));
+    p += eight_lines;
+  }
+  return p;
+}
+
 template <bool Signed, bool High>
 LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool under_1e9) {
   // The field is max(len, width) characters, and the line feed follows it.
@@ -491,6 +513,7 @@ char* Formatter::put_short(char* p, [[maybe_unused]] const char* end, const std:
                            const Layout& layout, wide::Shape shape) {
   assert(n % LIMITS.group == 0 && static_cast<std::size_t>(end - p) >= LIMITS.room(n, LIMITS.short_line));
   assert(layout.width <= LIMITS.max_width);
+  if (!shape.is_signed && !shape.high && layout.width >= FIXED_MIN_WIDTH) return fixed_lines(p, v, n, layout);
   return fast_format::with_switches(shape.is_signed, shape.high, [&](auto s, auto h) {
     return short_lines<decltype(s)::value, decltype(h)::value>(p, v, n, layout.width, shape.under_1e9);
   });

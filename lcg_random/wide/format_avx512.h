@@ -22,11 +22,29 @@ struct Formatter {
       .overrun = 64,        // each compress stores a whole register
   };
 
+  // Values of 0..99999999 in a field wider than their eight characters
+  // have lines of one length, width + 1 bytes: eight of them are two byte
+  // permutes (put_short). Source byte FIXED_FEED is the line feed,
+  // FIXED_BLANK a blank, and those below 64 a lane's characters.
+  static constexpr unsigned FIXED_MIN_WIDTH = 9;
+  static constexpr std::uint8_t FIXED_FEED = 64, FIXED_BLANK = 65;
+
   // A writer's lines: right-aligned in width characters (numbered lines
-  // take no width).
+  // take no width), and for a width of FIXED_MIN_WIDTH .. max_width, the
+  // permutes' indexes of eight fixed-length lines.
   struct Layout {
-    explicit Layout(unsigned width_) : width(width_) {}
+    explicit Layout(unsigned width_) : width(width_) {
+      if (width < FIXED_MIN_WIDTH || width > LIMITS.max_width) return;
+      const unsigned line = width + 1, blanks = width - 8;
+      static_assert(8 * (LIMITS.max_width + 1) <= sizeof fixed);
+      for (unsigned b = 0; b < 8 * line; ++b) {
+        const unsigned lane = b / line, at = b % line;
+        fixed[b / 64][b % 64] =
+            at < blanks ? FIXED_BLANK : at < width ? static_cast<std::uint8_t>(8 * lane + at - blanks) : FIXED_FEED;
+      }
+    }
     unsigned width;
+    alignas(64) std::uint8_t fixed[2][64] = {};
   };
 
 #if LCG_HAVE_AVX512
