@@ -64,8 +64,9 @@ namespace {
 constexpr std::size_t HUGE_PAGE = std::size_t{1} << 21;
 
 // A region of one huge page, aligned to it, that the kernel is asked to back
-// with a huge page; nullptr when there is no memory for it.
-char* map_huge_page() {
+// with a huge page, its first `used` bytes made present at once; nullptr
+// when there is no memory for it.
+char* map_huge_page(std::size_t used) {
   void* const raw = mmap(nullptr, 2 * HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
@@ -74,6 +75,11 @@ char* map_huge_page() {
   munmap(reinterpret_cast<void*>(aligned + HUGE_PAGE), start + HUGE_PAGE - aligned);
   char* const p = reinterpret_cast<char*>(aligned);
   madvise(p, HUGE_PAGE, MADV_HUGEPAGE);  // a request: the region works as well without
+#ifdef MADV_POPULATE_WRITE
+  // In one call, not a fault a page where no huge page is to be had (Linux
+  // 5.14 on; an older kernel refuses it, and the pages fault in as used).
+  madvise(p, used, MADV_POPULATE_WRITE);
+#endif
   return p;
 }
 #endif
@@ -96,16 +102,20 @@ bool BatchWriter::_drain() {
   if (_capacity == FIRST_BUFFER) {
     // A batch that outgrows the first buffer gets the large one. On Linux it
     // lies in a huge page where the system has them: its first pass then
-    // takes one page fault instead of one a 4 KiB page (64), and a fault
-    // costs up to 15 us on a virtual machine. A short batch touches only a
-    // page or two of the first buffer.
-    _capacity = BUFFER_SIZE;
+    // takes one page fault instead of one a 4 KiB page, and a fault costs
+    // up to 15 us on a virtual machine. There it is MAPPED_BUFFER, four
+    // times BUFFER_SIZE, in a quarter of the writes: a write(2) costs more
+    // than a microsecond there even to /dev/null. A short batch touches only
+    // a page or two of the first buffer.
 #if defined(__linux__)
-    if (char* const huge = map_huge_page()) {
+    static_assert(MAPPED_BUFFER <= HUGE_PAGE);
+    if (char* const huge = map_huge_page(MAPPED_BUFFER)) {
       _buf = std::unique_ptr<char[], Release>(huge, Release{HUGE_PAGE});
+      _capacity = MAPPED_BUFFER;
       return true;
     }
 #endif
+    _capacity = BUFFER_SIZE;
     _buf = std::unique_ptr<char[], Release>(new char[BUFFER_SIZE], Release{0});
   }
   return true;

@@ -54,9 +54,11 @@ class BatchWriter {
 
  private:
   // The line buffer: FIRST_BUFFER bytes, then, once the output has filled
-  // them, BUFFER_SIZE (batch_writer.cpp says why).
+  // them, BUFFER_SIZE, or MAPPED_BUFFER in a mapping of its own (Linux;
+  // batch_writer.cpp says why).
   static constexpr std::size_t FIRST_BUFFER = std::size_t{1} << 14;
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
+  static constexpr std::size_t MAPPED_BUFFER = std::size_t{1} << 20;
   struct Release {
     std::size_t mapped;  // the size of the buffer's mapping, 0 for new[]
     void operator()(char* p) const;
