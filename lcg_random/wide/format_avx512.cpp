@@ -92,8 +92,26 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
       High ? _mm512_or_si512(digits, _mm512_shuffle_epi8(high, _mm512_setr_epi64(0, 0x0808080808080808, 0, 0x0808080808080808, 0,
                                                                                  0x0808080808080808, 0, 0x0808080808080808)))
            : digits;
-  const std::uint64_t lead = leading(_mm512_testn_epi8_mask(tested, tested));
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
+  if constexpr (Signed && !High) {
+    // The same text with the leading zeros as bytes of 0xFF in the lanes,
+    // not as a byte mask: the mask's way, through general registers and
+    // back, took a fifth of these lines' time.
+    const __m512i all_but_last = _mm512_set1_epi64(0x00FFFFFFFFFFFFFF);
+    const __m512i zeros = _mm512_and_si512(_mm512_movm_epi8(_mm512_testn_epi8_mask(digits, digits)), all_but_last);
+    // A lane's run of 0xFF bytes from its low end: z & ~(z + 1).
+    const __m512i lead = _mm512_andnot_si512(_mm512_add_epi64(zeros, _mm512_set1_epi64(1)), zeros);
+    const __m512i last_blank = _mm512_andnot_si512(_mm512_srli_epi64(lead, 8), lead);
+    constexpr int A_B_OR_C = 0xCA;  // ternary logic: a ? b : c, bit by bit
+    // The sign ends the prefix where the digits leave no blank: byte 7
+    // keeps its blank only where byte 0 of lead is set.
+    const __m512i keep_prefix = _mm512_or_si512(_mm512_slli_epi64(lead, 56), all_but_last);
+    prefix = _mm512_ternarylogic_epi64(keep_prefix, prefix, sign, A_B_OR_C);
+    const __m512i chars = _mm512_ternarylogic_epi64(lead, _mm512_set1_epi8(' '), _mm512_add_epi8(digits, _mm512_set1_epi8('0')),
+                                                    A_B_OR_C);
+    return {_mm512_ternarylogic_epi64(last_blank, sign, chars, A_B_OR_C), prefix};
+  }
+  const std::uint64_t lead = leading(_mm512_testn_epi8_mask(tested, tested));
   if constexpr (High) {
     // The one or two digits above 10^8 end the prefix, looked up by index
     // in a table: index 0 is a blank, 1..9 the digits, 16..25 the digits
@@ -125,10 +143,6 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
       const std::uint64_t last_blank = blank & ~((blank >> 1) & ~TOPS);
       prefix = _mm512_mask_mov_epi8(prefix, last_blank & ~spread_sign(lead << 7 & TOPS), sign);
     }
-  } else if constexpr (Signed) {
-    // Eight digits leave no blank (lead's bit 0, moved to 7, is clear):
-    // the sign (or a blank) ends the prefix.
-    prefix = _mm512_mask_mov_epi8(prefix, ~(lead << 7) & TOPS, sign);
   }
   __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
   if constexpr (Signed) {
