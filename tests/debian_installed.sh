@@ -37,8 +37,10 @@ say "Chinese text is drawn in: $font"
 # The root shares the host's network namespace, and with it the X servers'
 # abstract sockets: Xvfb takes a display that no server of the host holds
 # (-displayfd), never a fixed number that one may already answer on.
+# -noreset: the server does not reset when its last client (the readiness
+# probe below) closes, which would refuse openbox's connection meanwhile.
 fb=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$fb" -nolisten tcp 3>"$fb/display" >/dev/null 2>&1 &
+Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -fbdir "$fb" -nolisten tcp 3>"$fb/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$fb/display" ] && break; sleep 0.1; done
 [ -s "$fb/display" ] || fail "Xvfb did not start"
@@ -46,9 +48,14 @@ export DISPLAY=:$(head -n 1 "$fb/display")
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
 openbox >/dev/null 2>&1 &
 wm=$!
-# A first start in a new root can miss the minute (font caches, the session
-# bus): the window is given a second start before the test fails, and says
-# what it printed and what windows there were.
+# The window is started only once openbox manages the screen (it then sets
+# _NET_CURRENT_DESKTOP, which get_desktop reads): a window mapped while
+# openbox is still starting can stay unmapped, named but never visible, until
+# some later client's window makes openbox look again.
+for _ in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool get_desktop >/dev/null 2>&1 || fail "openbox did not take the screen"
+# Should a start still miss the minute, the window is given a second start
+# before the test fails, and says what it printed and what windows there were.
 wid=
 for try in 1 2; do
   LANG=zh_CN.UTF-8 dbus-run-session -- lcg_app >/tmp/lcg_app.log 2>&1 &
