@@ -339,26 +339,31 @@ LCG_AVX2_INLINE char* pairs_ahead(char* p, const std::int64_t* v, std::size_t pa
 }
 
 // Numbered lines of values below 10^8 whose numbers have d <= 7 digits, a
-// line in three stores and no table: "i " as one word (the number's text in
-// order, a space after it) at the line's start, the value's digits from the
-// first as one word at d + 1, which covers the first word's bytes past the
-// space, and the line feed as a byte at the line's end, where the second
-// word's zeros may have gone; the next line's stores come after. A line
-// ends within 17 bytes, and a store within 7 past the end.
+// line in two stores and no table: "i v" as one 16-byte store (the number's
+// text in order, a space, then the value's digits from the first and
+// zeros, joined by one byte shuffle) at the line's start, and the line feed
+// as a byte at the line's end, where the zeros may have gone; the next
+// line's stores come after. A line ends within 17 bytes, and a store within
+// 12 past the end.
 namespace compact {
 
 // What depends on the numbers' digits d.
 struct Digits {
-  __m256i order;          // a number's text (spaced_texts) in order: d digits, a space, zeros
+  // A line's first 16 bytes from a number's text (spaced_texts: last digit
+  // first, a space as byte 7) in bytes 0..7 and its value's digits in
+  // bytes 8..15: d digits in order, the space, the value.
+  __m256i join;
   std::uint64_t lengths;  // d + 10, a line whose value has eight digits, in each byte
-  unsigned after;         // d + 1: where the value starts
 
-  LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0101010101010101u), after(d + 1) {
-    std::uint64_t mask = 0;
-    for (unsigned j = 0; j < 8; ++j) mask |= std::uint64_t{j < d ? d - 1 - j : j == d ? 7 : 0x80u} << (8 * j);
-    // The lane of the second number of each 128-bit half reads its bytes 8..15.
-    const auto low = static_cast<long long>(mask), high = static_cast<long long>(mask + 0x0808080808080808u);
-    order = _mm256_setr_epi64x(low, high, low, high);
+  LCG_AVX2_TARGET explicit Digits(unsigned d) : lengths((d + 10) * 0x0101010101010101u) {
+    constexpr std::uint8_t ZERO = 0x80;  // a shuffle index that gives 0
+    alignas(32) std::uint8_t mask[32];
+    for (unsigned i = 0; i < 16; ++i) {
+      const unsigned value_byte = i - d - 1;  // for i > d
+      mask[i] = mask[16 + i] =
+          static_cast<std::uint8_t>(i < d ? d - 1 - i : i == d ? 7 : value_byte < 8 ? 8 + value_byte : ZERO);
+    }
+    join = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask));
   }
 };
 
@@ -411,22 +416,20 @@ LCG_AVX2_INLINE char* put_lines(char* p, const Values<N>& g, const Digits& digit
   const std::uint64_t starts = lengths * 0x0101010101010100u;
   const std::size_t total = (lengths * 0x0101010101010101u) >> 56;
   const auto at = [starts](int k) -> std::size_t { return (starts >> (8 * k)) & 0xFF; };
-  char* const q = p + digits.after;
+  const auto line = [&](int k, __m128i text) LCG_AVX2_INLINE_LAMBDA {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at(k)), text);
+    p[(k + 1 < 4 * N ? at(k + 1) : total) - 1] = '\n';
+  };
   for (int j = 0; j < N; ++j) {
-    const __m256i number = _mm256_shuffle_epi8(texts, digits.order);
+    // Lines 4j and 4j + 2 from the unpacked low halves of each 128-bit
+    // lane, 4j + 1 and 4j + 3 from the high halves.
+    const __m256i even = _mm256_shuffle_epi8(_mm256_unpacklo_epi64(texts, g.digits[j]), digits.join);
+    const __m256i odd = _mm256_shuffle_epi8(_mm256_unpackhi_epi64(texts, g.digits[j]), digits.join);
     texts = add_to_texts(texts, _mm256_set1_epi64x(4));
-    // Lines k and k + 1 from a 128-bit half of the numbers and of the digits.
-    const auto two = [&](int k, __m128i numbers, __m128i values) LCG_AVX2_INLINE_LAMBDA {
-      const std::size_t a = at(k), b = at(k + 1), end = k + 2 < 4 * N ? at(k + 2) : total;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + a), numbers);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(q + a), values);
-      p[b - 1] = '\n';
-      _mm_storeh_pi(reinterpret_cast<__m64*>(p + b), _mm_castsi128_ps(numbers));
-      _mm_storeh_pi(reinterpret_cast<__m64*>(q + b), _mm_castsi128_ps(values));
-      p[end - 1] = '\n';
-    };
-    two(4 * j, _mm256_castsi256_si128(number), _mm256_castsi256_si128(g.digits[j]));
-    two(4 * j + 2, _mm256_extracti128_si256(number, 1), _mm256_extracti128_si256(g.digits[j], 1));
+    line(4 * j, _mm256_castsi256_si128(even));
+    line(4 * j + 1, _mm256_castsi256_si128(odd));
+    line(4 * j + 2, _mm256_extracti128_si256(even, 1));
+    line(4 * j + 3, _mm256_extracti128_si256(odd, 1));
   }
   return p + total;
 }
