@@ -16,6 +16,9 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   openbox >/dev/null 2>&1 & wm=$!
+  # Windows mapped while openbox starts can stay unmapped: wait until it
+  # manages the screen (it then sets _NET_CURRENT_DESKTOP).
+  for _ in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
   /usr/bin/python3 "$1" "$2"; status=$?  # the system Python, where python3-pyatspi is
   kill "$wm" 2>/dev/null || true
   exit $status
