@@ -15,11 +15,10 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/h
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
+  . "$3"
   openbox >/dev/null 2>&1 & wm=$!
-  # Windows mapped while openbox starts can stay unmapped: wait until it
-  # manages the screen (it then sets _NET_CURRENT_DESKTOP).
-  for _ in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_for_wm || { kill "$wm"; exit 1; }
   /usr/bin/python3 "$1" "$2"; status=$?  # the system Python, where python3-pyatspi is
   kill "$wm" 2>/dev/null || true
   exit $status
-' _ "$here/atspi_check.py" "$app"
+' _ "$here/atspi_check.py" "$app" "$here/x_windows.sh"

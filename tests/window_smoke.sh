@@ -17,9 +17,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c '
   . "$3"
   # A window manager, so that windows take the keyboard as on a desktop.
   openbox >/dev/null 2>&1 & wm=$!
-  # Windows mapped while openbox starts can stay unmapped: wait until it
-  # manages the screen (it then sets _NET_CURRENT_DESKTOP).
-  for _ in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_for_wm || { kill "$wm"; exit 1; }
   "$1" & pid=$!
   fail() { echo "FAIL: $*"; kill "$pid" "$wm" 2>/dev/null; exit 1; }
   wid=$(timeout 60 xdotool search --sync --name "^线性同余随机数生成器 LCG\$" | head -n 1)

@@ -45,9 +45,7 @@ start_display() {
   export DISPLAY=:$(head -n 1 "$work/display")
   openbox >/dev/null 2>&1 &
   pids+=($!)
-  # Windows mapped while openbox starts can stay unmapped: wait until it
-  # manages the screen (it then sets _NET_CURRENT_DESKTOP).
-  for _ in $(seq 100); do xdotool get_desktop >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_for_wm || fail "openbox did not take the screen"
 }
 
 # wait_window NAME: the id of a visible window whose title is NAME, within a
