@@ -68,7 +68,7 @@ root_tarball() {
     local opts=() partial=${tar%.tar}.partial.tar
     [ -z "$(suite_apt_options "$suite")" ] || opts+=("$(suite_apt_options "$suite")")
     env -u LD_PRELOAD mmdebstrap --mode=root --variant=apt --quiet ${include:+--include="$include"} "${opts[@]}" \
-      "$suite" "$partial" - <<<"$sources" >&2 || { rm -f "$partial"; return 1; }
+      "$suite" "$partial" - <<<"$sources" >&2 || { rm -f "$partial"; exec {lock}>&-; return 1; }
     mv "$partial" "$tar"
   fi
   exec {lock}>&-
