@@ -3,7 +3,10 @@
 # nothing of the build is: installs the package as a user does, checks what
 # the user gets, then removes it.
 #   debian_installed.sh DEB [SCREENSHOT.png]
-set -eu
+# Copied alone into Debian roots, where scripts/on-error.sh is not: a failing
+# command still names itself, its status and its line.
+set -eEu
+trap 'echo "error: \"$BASH_COMMAND\" failed with status $? at line $LINENO of $0" >&2' ERR
 deb=$1 shot=${2:-}
 fail() { echo "FAIL: $*"; exit 1; }
 # say TEXT: a line of the test's own, told apart from apt's in the transcript.

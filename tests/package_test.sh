@@ -7,7 +7,10 @@
 #   package_test.sh --deb FILE             a package of Debian's build (debian/),
 #                                          run in a root of the suite it was built for
 # The library packages expected (ICU's, GCC's) are those of the system it runs on.
-set -eu
+# Copied alone into Debian roots, where scripts/on-error.sh is not: a failing
+# command still names itself, its status and its line.
+set -eEu
+trap 'echo "error: \"$BASH_COMMAND\" failed with status $? at line $LINENO of $0" >&2' ERR
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
