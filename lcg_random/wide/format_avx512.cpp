@@ -17,6 +17,7 @@ using wide::BY_10;
 using wide::BY_100;
 using wide::BY_1E4;
 using wide::BY_1E8;
+using wide::BY_1E8_UNDER_1E9;
 using wide::quotient;
 using wide::quotient_16;
 
@@ -73,7 +74,7 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
   __m512i high = zero;
   __m512i low = magnitude;
   if constexpr (High) {
-    high = quotient<BY_1E8>(magnitude);
+    high = Nine ? quotient<BY_1E8_UNDER_1E9>(magnitude) : quotient<BY_1E8>(magnitude);
     low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor))));
   }
   // Low (below 10^8) as two groups of four digits, each group as two pairs,
@@ -110,6 +111,22 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
     const __m512i chars = _mm512_ternarylogic_epi64(lead, _mm512_set1_epi8(' '), _mm512_add_epi8(digits, _mm512_set1_epi8('0')),
                                                     A_B_OR_C);
     return {_mm512_ternarylogic_epi64(last_blank, sign, chars, A_B_OR_C), prefix};
+  }
+  if constexpr (!Signed && High && Nine) {
+    // Below 10^9, high is one digit. Where it is 0, the low digits' leading
+    // zeros are blanks and so is the prefix's last byte; else every low
+    // digit stands, after high's. In vector lanes, as for signed values.
+    const __mmask8 below_1e8 = _mm512_cmpeq_epi64_mask(high, zero);
+    const __m512i zeros = _mm512_maskz_and_epi64(below_1e8, _mm512_movm_epi8(_mm512_testn_epi8_mask(digits, digits)),
+                                                 _mm512_set1_epi64(0x00FFFFFFFFFFFFFF));
+    const __m512i lead = _mm512_andnot_si512(_mm512_add_epi64(zeros, _mm512_set1_epi64(1)), zeros);
+    // The prefix's last byte: ' ' + 0x10 + d is d's character.
+    static_assert(' ' + 0x10 == '0');
+    prefix = _mm512_mask_add_epi64(prefix, static_cast<__mmask8>(~below_1e8), prefix,
+                                   _mm512_slli_epi64(_mm512_add_epi64(high, _mm512_set1_epi64(0x10)), 56));
+    constexpr int A_B_OR_C = 0xCA;
+    return {_mm512_ternarylogic_epi64(lead, _mm512_set1_epi8(' '), _mm512_add_epi8(digits, _mm512_set1_epi8('0')), A_B_OR_C),
+            prefix};
   }
   const std::uint64_t lead = leading(_mm512_testn_epi8_mask(tested, tested));
   if constexpr (High) {
@@ -360,6 +377,54 @@ LCG_AVX512_TARGET char* fixed_lines(char* p, const std::int64_t* v, std::size_t 
   return p;
 }
 
+// Values of 0..999999999 in fields of eight or nine characters: a line is
+// the prefix's last byte (the digit above 10^8, else a blank), the eight
+// characters and a line feed, less that first byte where it is a blank in
+// an eight-character field. Which lines lose it is all that varies, so
+// four lines are one permute whose indexes a table holds for each
+// combination (a compress of packed lines costs more).
+struct NineLines {
+  static constexpr int LINE = 10;
+  struct Table {
+    char b[2][16][64];  // [which four lanes][bit i: line i loses its first byte]
+  };
+  static constexpr Table table() {
+    Table t{};
+    for (int half = 0; half < 2; ++half) {
+      for (int drop = 0; drop < 16; ++drop) {
+        int at = 0;
+        for (int i = 0; i < 4; ++i) {
+          const int lane = 4 * half + i;
+          if ((drop >> i & 1) == 0) t.b[half][drop][at++] = static_cast<char>(64 + 8 * lane + 7);
+          for (int d = 0; d < 8; ++d) t.b[half][drop][at++] = static_cast<char>(8 * lane + d);
+          t.b[half][drop][at++] = static_cast<char>(64 + 8 * lane);
+        }
+      }
+    }
+    return t;
+  }
+};
+
+LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
+  assert(width == 8 || width == 9);
+  alignas(64) static constexpr NineLines::Table table = NineLines::table();
+  static_assert(64 - (4 * NineLines::LINE - 4) <= Formatter::LIMITS.overrun &&
+                NineLines::LINE <= Formatter::LIMITS.short_line);
+  const Multipliers k = multipliers();
+  // In a field of nine characters no line loses a byte.
+  const __m512i blank = _mm512_set1_epi64(width == 8 ? ' ' : -1);
+  for (std::size_t i = 0; i < n; i += 8) {
+    const Text t = text_of<false, true, true>(_mm512_loadu_si512(v + i), '\n', k);
+    const unsigned drop = _mm512_cmpeq_epi64_mask(_mm512_srli_epi64(t.prefix, 56), blank);
+    const unsigned low = drop & 15, high = drop >> 4;
+    _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[0][low]), t.prefix));
+    p += 4 * NineLines::LINE - _mm_popcnt_u32(low);
+    _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[1][high]), t.prefix));
+    p += 4 * NineLines::LINE - _mm_popcnt_u32(high);
+  }
+  return p;
+}
+
 template <bool Signed, bool High>
 LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width, bool under_1e9) {
   // The field is max(len, width) characters, and the line feed follows it.
@@ -376,6 +441,9 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
         p = pack_seven(p, t, feeds, feeds, field9);
       }
     }
+  }
+  if constexpr (!Signed && High) {
+    if (under_1e9 && (width == 8 || width == 9)) return nine_lines(p, v, n, width);
   }
   if constexpr (Signed || High) {
     // Lines as narrow as the prefix allows: the sign, and one digit above
