@@ -405,17 +405,19 @@ struct NineLines {
   }
 };
 
-LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n, unsigned width) {
-  assert(width == 8 || width == 9);
+// Width: 8 or 9; in a field of nine characters no line loses a byte.
+template <unsigned Width>
+LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n) {
+  static_assert(Width == 8 || Width == 9);
   alignas(64) static constexpr NineLines::Table table = NineLines::table();
   static_assert(64 - (4 * NineLines::LINE - 4) <= Formatter::LIMITS.overrun &&
                 NineLines::LINE <= Formatter::LIMITS.short_line);
   const Multipliers k = multipliers();
-  // In a field of nine characters no line loses a byte.
-  const __m512i blank = _mm512_set1_epi64(width == 8 ? ' ' : -1);
+  const __m512i e8 = _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor));
   for (std::size_t i = 0; i < n; i += 8) {
-    const Text t = text_of<false, true, true>(_mm512_loadu_si512(v + i), '\n', k);
-    const unsigned drop = _mm512_cmpeq_epi64_mask(_mm512_srli_epi64(t.prefix, 56), blank);
+    const __m512i values = _mm512_loadu_si512(v + i);
+    const Text t = text_of<false, true, true>(values, '\n', k);
+    const unsigned drop = Width == 8 ? _mm512_cmplt_epu64_mask(values, e8) : 0;
     const unsigned low = drop & 15, high = drop >> 4;
     _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[0][low]), t.prefix));
     p += 4 * NineLines::LINE - _mm_popcnt_u32(low);
@@ -443,7 +445,8 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
     }
   }
   if constexpr (!Signed && High) {
-    if (under_1e9 && (width == 8 || width == 9)) return nine_lines(p, v, n, width);
+    if (under_1e9 && width == 8) return nine_lines<8>(p, v, n);
+    if (under_1e9 && width == 9) return nine_lines<9>(p, v, n);
   }
   if constexpr (Signed || High) {
     // Lines as narrow as the prefix allows: the sign, and one digit above
