@@ -62,7 +62,7 @@ LCG_AVX512_INLINE std::uint64_t leading(std::uint64_t zeros) {
 }
 
 // The text of eight values; Signed: values may be negative, High: |v| may
-// reach 10^8 (it stays below 10^10).
+// reach 10^8 (it stays below 10^10), Nine: |v| stays below 10^9.
 template <bool Signed, bool High, bool Nine = false>
 LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
