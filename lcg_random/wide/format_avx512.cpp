@@ -377,11 +377,12 @@ LCG_AVX512_TARGET char* fixed_lines(char* p, const std::int64_t* v, std::size_t 
   return p;
 }
 
-// Values of 0..999999999 in fields of eight or nine characters: a line is
-// the prefix's last byte (the digit above 10^8, else a blank), the eight
-// characters and a line feed, less that first byte where it is a blank in
-// an eight-character field. Which lines lose it is all that varies, so
-// four lines are one permute whose indexes a table holds for each
+// Lines of at most ten bytes: the prefix's last byte, the eight characters
+// and a line feed, less that first byte where it is a blank in a field of
+// eight. Values of 0..999999999: that byte is the digit above 10^8, else a
+// blank; values of -99999999..99999999: the sign where the eight characters
+// leave no blank for it, else a blank. Which lines lose it is all that
+// varies, so four lines are one permute whose indexes a table holds for each
 // combination (a compress of packed lines costs more).
 struct NineLines {
   static constexpr int LINE = 10;
@@ -405,19 +406,24 @@ struct NineLines {
   }
 };
 
-// Width: 8 or 9; in a field of nine characters no line loses a byte.
-template <unsigned Width>
+// Signed: values of -99999999..99999999, else of 0..999999999. Width: 8
+// or 9; in a field of nine characters no line loses a byte.
+template <bool Signed, unsigned Width>
 LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n) {
   static_assert(Width == 8 || Width == 9);
   alignas(64) static constexpr NineLines::Table table = NineLines::table();
   static_assert(64 - (4 * NineLines::LINE - 4) <= Formatter::LIMITS.overrun &&
                 NineLines::LINE <= Formatter::LIMITS.short_line);
   const Multipliers k = multipliers();
-  const __m512i e8 = _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor));
+  // A line keeps its first byte from 10^8 up, or from -10^7 down.
+  [[maybe_unused]] const __m512i e8 = _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor));
+  [[maybe_unused]] const __m512i minus_e7 = _mm512_set1_epi64(-10000000);
   for (std::size_t i = 0; i < n; i += 8) {
     const __m512i values = _mm512_loadu_si512(v + i);
-    const Text t = text_of<false, true, true>(values, '\n', k);
-    const unsigned drop = Width == 8 ? _mm512_cmplt_epu64_mask(values, e8) : 0;
+    const Text t = text_of<Signed, !Signed, !Signed>(values, '\n', k);
+    unsigned drop = 0;
+    if constexpr (Width == 8)
+      drop = Signed ? _mm512_cmpgt_epi64_mask(values, minus_e7) : _mm512_cmplt_epu64_mask(values, e8);
     const unsigned low = drop & 15, high = drop >> 4;
     _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[0][low]), t.prefix));
     p += 4 * NineLines::LINE - _mm_popcnt_u32(low);
@@ -444,9 +450,9 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
       }
     }
   }
-  if constexpr (!Signed && High) {
-    if (under_1e9 && width == 8) return nine_lines<8>(p, v, n);
-    if (under_1e9 && width == 9) return nine_lines<9>(p, v, n);
+  if constexpr (Signed != High) {
+    if ((Signed || under_1e9) && width == 8) return nine_lines<Signed, 8>(p, v, n);
+    if ((Signed || under_1e9) && width == 9) return nine_lines<Signed, 9>(p, v, n);
   }
   if constexpr (Signed || High) {
     // Lines as narrow as the prefix allows: the sign, and one digit above
