@@ -23,19 +23,25 @@ wine_step() {
   fi
 }
 
-# wine_start: Wine's start of the prefix under a wineserver the caller has
-# started (wineserver -p). Right after a prefix was made, on a loaded machine,
-# it failed once in many runs (wine could not load wineboot.exe and said
-# "ShellExecuteEx failed"; the prefix was whole, and the same start then
-# passed again and again): it is tried once more, with the server started
-# anew, and the first failure stays in the output.
+# wine_start: a new wineserver for $WINEPREFIX (ending one left running,
+# say by a run that was killed: it would refuse to start another), then
+# Wine's start of the prefix under it. Right after a prefix was made, on a
+# loaded machine, the start failed once in many runs (wine could not load
+# wineboot.exe and said "ShellExecuteEx failed"; the prefix was whole, and
+# the same start then passed again and again): it is tried once more, with
+# the server started anew, and the first failure stays in the output.
 wine_start() {
-  wine_step wineboot && return 0
-  echo "Wine's start failed; trying once more with a new wineserver" >&2
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-  wine_step wineserver -p
-  wine_step wineboot
+  local try
+  for try in 1 2; do
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    if [ $try -eq 1 ]; then
+      wine_step wineserver -p && wine_step wineboot && return 0
+      echo "Wine's start failed; trying once more with a new wineserver" >&2
+    else
+      wine_step wineserver -p && wine_step wineboot
+    fi
+  done
 }
 
 # utf16_hex TEXT [ENDS]: TEXT as UTF-16LE bytes in a .reg file's hex form,
