@@ -61,6 +61,19 @@ LCG_AVX512_INLINE std::uint64_t leading(std::uint64_t zeros) {
   return zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
 }
 
+// The eight decimal digits (0..9, the first in the lowest byte) of each
+// lane's value below 10^8: two groups of four digits, each group as two
+// pairs, each pair as two digits, the quotient in a lane's low half, the
+// remainder in its high half.
+LCG_AVX512_INLINE __m512i digits_of(__m512i low, const Multipliers& k) {
+  const __m512i upper = quotient<BY_1E4>(low);
+  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads));
+  const __m512i hundreds = quotient_16<BY_100>(quads);
+  const __m512i pairs = _mm512_add_epi32(_mm512_slli_epi32(quads, 16), _mm512_mullo_epi32(hundreds, k.pairs));
+  const __m512i tens = quotient_16<BY_10>(pairs);
+  return _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
+}
+
 // The text of eight values; Signed: values may be negative, High: |v| may
 // reach 10^8 (it stays below 10^10), Nine: |v| stays below 10^9.
 template <bool Signed, bool High, bool Nine = false>
@@ -77,15 +90,7 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
     high = Nine ? quotient<BY_1E8_UNDER_1E9>(magnitude) : quotient<BY_1E8>(magnitude);
     low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor))));
   }
-  // Low (below 10^8) as two groups of four digits, each group as two pairs,
-  // each pair as two digits: the quotient in a lane's low half, the
-  // remainder in its high half.
-  const __m512i upper = quotient<BY_1E4>(low);
-  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads));
-  const __m512i hundreds = quotient_16<BY_100>(quads);
-  const __m512i pairs = _mm512_add_epi32(_mm512_slli_epi32(quads, 16), _mm512_mullo_epi32(hundreds, k.pairs));
-  const __m512i tens = quotient_16<BY_10>(pairs);
-  const __m512i digits = _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
+  const __m512i digits = digits_of(low, k);
 
   // Leading zeros become blanks; above 10^8 the low digits keep their zeros:
   // high in every byte of its lane hides them.
@@ -224,23 +229,17 @@ constexpr std::uint64_t tails(unsigned slot, unsigned count, unsigned bytes) {
 // eight items in slots of sixteen.
 struct Packed {
   // Byte indexes of output vector k into vectors 7k/8 and 7k/8 + 1 of the
-  // seven; byte 63 takes whatever it finds. Plain: the separator bytes too.
-  // Numbered: the even items (the numbers) have their eight characters last
-  // first in their lanes, and a separator byte reads its item's last
-  // character, which is never a blank, so that the separators survive the
-  // test for blanks made before they go in.
+  // seven; a separator's byte is the line feed itself, taken from the
+  // table, not through the index (`permuted`); byte 63 is never kept.
   struct Table {
     char b[8][64];
   };
-  template <bool Numbered>
   static constexpr Table table() {
     Table t{};
     for (int k = 0; k < 8; ++k) {
       for (int b = 0; b < 63; ++b) {
         const int item = 7 * k + b / 9, first = 7 * k / 8, at = b % 9;
-        const bool reversed = Numbered && item % 2 == 0;
-        const int byte = at < 8 ? (reversed ? 7 - at : at) : reversed ? 0 : 7;
-        if (at < 8 || Numbered) t.b[k][b] = static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + byte);
+        t.b[k][b] = at < 8 ? static_cast<char>(64 * (item / 8 - first) + 8 * (item % 8) + at) : '\n';
       }
     }
     return t;
@@ -249,38 +248,78 @@ struct Packed {
   // separators are tails(1).
   static constexpr std::uint64_t tails(unsigned bytes) { return avx512::tails(9, 7, bytes); }
   static constexpr std::uint64_t used = avx512::tails(9, 7, 9);
+  static constexpr std::uint64_t permuted = ~avx512::tails(9, 7, 1);
 };
 
-// Writes the 56 items of t[0..7); even items end in even_separator, odd in
-// odd_separator (both the same for plain lines). Plain: field names the
-// bytes kept whatever they hold (the separators and the width's blanks).
-// Numbered: as Packed::table, every character but the blanks kept.
-template <bool Numbered = false>
-LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __m512i even_first, __m512i odd_first,
-                                   [[maybe_unused]] __mmask64 field = 0) {
-  alignas(64) static constexpr Packed::Table table = Packed::table<Numbered>();
-  constexpr __mmask64 separators = Packed::tails(1);
-#define LCG_PACK(k)                                                                                          \
-  {                                                                                                          \
-    constexpr int first = 7 * (k) / 8;                                                                       \
-    __m512i c = _mm512_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), t[first < 6 ? first + 1 : 6]); \
-    __mmask64 keep = 0;                                                                                      \
-    if constexpr (Numbered) keep = kept(c, Packed::used, 0);                                                 \
-    c = _mm512_mask_mov_epi8(c, separators, (k) % 2 == 0 ? even_first : odd_first);                       \
-    if constexpr (!Numbered) keep = kept(c, Packed::used, field);                                            \
-    p = compress_store(p, keep, c);                                                                          \
+// Writes the 56 items of t[0..7); field names the bytes kept whatever they
+// hold (the separators and the width's blanks).
+LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __mmask64 field) {
+  alignas(64) static constexpr Packed::Table table = Packed::table();
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    const int first = 7 * k / 8;
+    const __m512i c = _mm512_mask2_permutex2var_epi8(t[first], _mm512_load_si512(table.b[k]), Packed::permuted,
+                                                     t[first < 6 ? first + 1 : 6]);
+    p = compress_store(p, kept(c, Packed::used, field), c);
   }
-  LCG_PACK(0) LCG_PACK(1) LCG_PACK(2) LCG_PACK(3) LCG_PACK(4) LCG_PACK(5) LCG_PACK(6) LCG_PACK(7)
-#undef LCG_PACK
   return p;
 }
 
-// Separators for pack_seven: item 7k + i ends in a separator at byte 9i + 8;
-// `first` is the separator of item 7k, the other alternates with it.
-LCG_AVX512_INLINE __m512i separator_bytes(char first, char second) {
-  alignas(64) char b[64];
-  for (int i = 0; i < 64; ++i) b[i] = (i / 9) % 2 == 0 ? first : second;
-  return _mm512_load_si512(b);
+// Numbered lines, 56 at a time, each its number then its value as items of
+// nine bytes (up to eight characters and a separator): seven items to a
+// compress, sixteen compresses. Blanks are bytes of zero, which the compress
+// drops, so that the separators (a space, a line feed) need no test of
+// their own: they come from the table, not through the index. Vector k
+// reads lanes of at most two groups of eight lines, the later `group[k]`
+// and, in the lanes `earlier[k]`, the one before it; those lanes are the
+// first group's last and the other lanes the second's first, so one blend
+// of each kind (numbers, values) makes the two sources of its permute.
+struct NumberedItems {
+  static constexpr int GROUPS = 7, VECTORS = 16;
+  struct Table {
+    char b[VECTORS][64];
+    int group[VECTORS];
+    unsigned earlier[VECTORS];
+  };
+  // Numbers' lanes hold their digits last first (DecimalCount); values'
+  // lanes theirs first first.
+  static constexpr Table table() {
+    Table t{};
+    for (int k = 0; k < VECTORS; ++k) {
+      t.group[k] = (7 * k + 6) / 2 / 8;
+      for (int b = 0; b < 63; ++b) {
+        const int item = 7 * k + b / 9, at = b % 9, line = item / 2, lane = line % 8;
+        const bool number = item % 2 == 0;
+        if (line / 8 != t.group[k]) t.earlier[k] |= 1u << lane;
+        t.b[k][b] = static_cast<char>(at == 8 ? (number ? ' ' : '\n') : number ? 8 * lane + 7 - at : 64 + 8 * lane + at);
+      }
+    }
+    return t;
+  }
+  // Each vector's lanes of the earlier group lie above those of the later.
+  static constexpr bool blends_apart() {
+    const Table t = table();
+    for (int k = 0; k < VECTORS; ++k) {
+      unsigned later = 0;
+      for (int b = 0; b < 63; ++b) {
+        const int line = (7 * k + b / 9) / 2;
+        if (line / 8 == t.group[k]) later |= 1u << line % 8;
+      }
+      if (t.earlier[k] != 0 && (t.group[k] == 0 || (t.earlier[k] & -t.earlier[k]) <= later)) return false;
+    }
+    return 2 * 8 * GROUPS == 7 * VECTORS && t.group[VECTORS - 1] == GROUPS - 1;
+  }
+  // Every character byte; byte 63 takes the table's 0 and is never kept.
+  static constexpr std::uint64_t permuted = ~avx512::tails(9, 7, 1) & ~(std::uint64_t{1} << 63);
+};
+static_assert(NumberedItems::blends_apart());
+
+// Eight values of 0..99999999 as their eight characters, the leading zeros
+// as bytes of zero (the last digit always a character).
+LCG_AVX512_INLINE __m512i bare_text(__m512i v, const Multipliers& k) {
+  const __m512i digits = digits_of(v, k);
+  const std::uint64_t lead = leading(_mm512_testn_epi8_mask(digits, digits));
+  return _mm512_maskz_add_epi8(~lead, digits, _mm512_set1_epi8('0'));
 }
 
 // Lines of S bytes (S - 9 of the prefix's last bytes, the eight digits,
@@ -441,12 +480,11 @@ LCG_AVX512_TARGET char* short_lines(char* p, const std::int64_t* v, std::size_t 
   std::size_t i = 0;
   if constexpr (!Signed && !High) {
     if (width <= 8) {
-      const __m512i feeds = _mm512_set1_epi8('\n');
       const __mmask64 field9 = Packed::tails(width + 1);
       for (; i + 56 <= n; i += 56) {
         __m512i t[7];
         for (int g = 0; g < 7; ++g) t[g] = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
-        p = pack_seven(p, t, feeds, feeds, field9);
+        p = pack_seven(p, t, field9);
       }
     }
   }
@@ -488,11 +526,11 @@ class DecimalCount {
       : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
                                _mm512_set1_epi8(static_cast<char>(wide::DIGIT_BIAS)))) {}
 
-  // The lanes' text last character first, as Packed::table<true> reads
-  // it, for lanes that all have `digits` digits (a byte mask of each
-  // lane's low bytes): the other bytes are blanks.
+  // The lanes' text last character first, as NumberedItems reads it, for
+  // lanes that all have `digits` digits (a byte mask of each lane's low
+  // bytes): the other bytes are zero.
   LCG_AVX512_INLINE __m512i reversed_text(__mmask64 digits) const {
-    return _mm512_mask_sub_epi8(_mm512_set1_epi8(' '), digits, _bytes, _mm512_set1_epi8(static_cast<char>(wide::CHAR_TO_BIASED)));
+    return _mm512_maskz_sub_epi8(digits, _bytes, _mm512_set1_epi8(static_cast<char>(wide::CHAR_TO_BIASED)));
   }
 
   LCG_AVX512_INLINE void add_8() {
@@ -537,15 +575,10 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
   };
   std::size_t i = 0;
   if constexpr (!IndexHigh && !Signed && !High) {
-    // Number and value as alternate items of nine bytes, 56 lines at a
-    // time. Where the 56 numbers have one digit count, which is all but
-    // the block that reaches a power of ten, their text is the counter's
-    // bytes as they stand (last digit first, the table reverses them) and
-    // blanks above the digits.
-    const __m512i space_first = separator_bytes(' ', '\n');
-    const __m512i feed_first = separator_bytes('\n', ' ');
-    const __m512i low_items = _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11);
-    const __m512i high_items = _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15);
+    // 56 lines at a time as NumberedItems lays them out. Where the 56
+    // numbers have one digit count, which is all but the block that reaches
+    // a power of ten, their text is the counter's bytes as they stand.
+    alignas(64) static constexpr NumberedItems::Table table = NumberedItems::table();
     DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
     for (; i + 56 <= n; i += 56) {
       const std::int64_t first = index + static_cast<std::int64_t>(i) + 1;
@@ -557,16 +590,24 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         continue;
       }
       const __mmask64 digit_bytes = static_cast<std::uint64_t>(BYTES_01) * ((1u << digits) - 1);
-      __m512i t[14];
-      for (int g = 0; g < 7; ++g) {
-        const __m512i ti = count.reversed_text(digit_bytes);
-        const __m512i tv = text_of<false, false>(_mm512_loadu_si512(v + i + 8 * g), 0, k).digits;
+      __m512i number_text[NumberedItems::GROUPS], value_text[NumberedItems::GROUPS];
+      for (int g = 0; g < NumberedItems::GROUPS; ++g) {
+        number_text[g] = count.reversed_text(digit_bytes);
+        value_text[g] = bare_text(_mm512_loadu_si512(v + i + 8 * g), k);
         count.add_8();
-        t[2 * g] = _mm512_permutex2var_epi64(ti, low_items, tv);
-        t[2 * g + 1] = _mm512_permutex2var_epi64(ti, high_items, tv);
       }
-      p = pack_seven<true>(p, t, space_first, feed_first);
-      p = pack_seven<true>(p, t + 7, space_first, feed_first);
+#pragma GCC unroll 16
+      for (int c = 0; c < NumberedItems::VECTORS; ++c) {
+        const int g = table.group[c];
+        __m512i numbers_in = number_text[g], values_in = value_text[g];
+        if (table.earlier[c] != 0) {
+          numbers_in = _mm512_mask_blend_epi64(static_cast<__mmask8>(table.earlier[c]), numbers_in, number_text[g - 1]);
+          values_in = _mm512_mask_blend_epi64(static_cast<__mmask8>(table.earlier[c]), values_in, value_text[g - 1]);
+        }
+        const __m512i items = _mm512_mask2_permutex2var_epi8(numbers_in, _mm512_load_si512(table.b[c]),
+                                                             NumberedItems::permuted, values_in);
+        p = compress_store(p, _mm512_test_epi8_mask(items, items), items);
+      }
     }
     numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
   }
