@@ -92,12 +92,6 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
   }
   const __m512i digits = digits_of(low, k);
 
-  // Leading zeros become blanks; above 10^8 the low digits keep their zeros:
-  // high in every byte of its lane hides them.
-  const __m512i tested =
-      High ? _mm512_or_si512(digits, _mm512_shuffle_epi8(high, _mm512_setr_epi64(0, 0x0808080808080808, 0, 0x0808080808080808, 0,
-                                                                                 0x0808080808080808, 0, 0x0808080808080808)))
-           : digits;
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
   if constexpr (Signed && !High) {
     // The same text with the leading zeros as bytes of 0xFF in the lanes,
@@ -133,6 +127,12 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
     return {_mm512_ternarylogic_epi64(lead, _mm512_set1_epi8(' '), _mm512_add_epi8(digits, _mm512_set1_epi8('0')), A_B_OR_C),
             prefix};
   }
+  // Leading zeros become blanks; above 10^8 the low digits keep their zeros:
+  // high in every byte of its lane hides them.
+  const __m512i tested =
+      High ? _mm512_or_si512(digits, _mm512_shuffle_epi8(high, _mm512_setr_epi64(0, 0x0808080808080808, 0, 0x0808080808080808, 0,
+                                                                                 0x0808080808080808, 0, 0x0808080808080808)))
+           : digits;
   const std::uint64_t lead = leading(_mm512_testn_epi8_mask(tested, tested));
   if constexpr (High) {
     // The one or two digits above 10^8 end the prefix, looked up by index
