@@ -526,20 +526,41 @@ class DecimalCount {
       : _bytes(_mm512_add_epi8(_mm512_shuffle_epi8(_mm512_subs_epu8(digits_text, _mm512_set1_epi8('0')), reversal()),
                                _mm512_set1_epi8(static_cast<char>(wide::DIGIT_BIAS)))) {}
 
-  // The lanes' text last character first, as NumberedItems reads it, for
-  // lanes that all have `digits` digits (a byte mask of each lane's low
-  // bytes): the other bytes are zero.
-  LCG_AVX512_INLINE __m512i reversed_text(__mmask64 digits) const {
-    return _mm512_maskz_sub_epi8(digits, _bytes, _mm512_set1_epi8(static_cast<char>(wide::CHAR_TO_BIASED)));
+  // The text of the lanes plus `ahead` (below 100), last character first,
+  // as NumberedItems reads it, for lanes that all then have `digits`
+  // digits (a byte mask of each lane's low bytes): the other bytes are
+  // zero. Ahead's tens go to the tens byte and its ones to the ones byte,
+  // so that no byte takes more than a carry of one. A byte that carried
+  // holds its digit alone (0..9), the others d + DIGIT_BIAS: the two forms
+  // differ in their low six bits, so one byte lookup makes both characters.
+  LCG_AVX512_INLINE __m512i text_ahead(unsigned ahead, __mmask64 digits) const {
+    return _mm512_maskz_permutexvar_epi8(digits, plus(ahead), _mm512_load_si512(CHARACTERS.b));
   }
 
-  LCG_AVX512_INLINE void add_8() {
+  // The lanes plus ahead (below 100), each byte in the counting form.
+  LCG_AVX512_INLINE void advance(unsigned ahead) {
     const __m512i excess = _mm512_set1_epi8(static_cast<char>(wide::DIGIT_BIAS));
-    _bytes = _mm512_add_epi64(_bytes, _mm512_set1_epi64(8));
+    _bytes = plus(ahead);
     _bytes = _mm512_mask_add_epi8(_bytes, _mm512_cmplt_epu8_mask(_bytes, excess), _bytes, excess);
   }
 
  private:
+  LCG_AVX512_INLINE __m512i plus(unsigned ahead) const {
+    assert(ahead < 100);
+    return _mm512_add_epi64(_bytes, _mm512_set1_epi64(static_cast<long long>(ahead / 10 << 8 | ahead % 10)));
+  }
+  // Each byte's character by its low six bits: a digit alone or with
+  // DIGIT_BIAS.
+  static constexpr unsigned BIASED_AT = wide::DIGIT_BIAS % 64;
+  static_assert(BIASED_AT >= 10 && BIASED_AT + 9 < 64);
+  struct Characters {
+    char b[64];
+  };
+  alignas(64) static constexpr Characters CHARACTERS = [] {
+    Characters t{};
+    for (int d = 0; d < 10; ++d) t.b[d] = t.b[BIASED_AT + d] = static_cast<char>('0' + d);
+    return t;
+  }();
   // Reverses the bytes of each 64-bit lane.
   LCG_AVX512_INLINE static __m512i reversal() {
     return _mm512_set4_epi64(0x08090A0B0C0D0E0F, 0x0001020304050607, 0x08090A0B0C0D0E0F, 0x0001020304050607);
@@ -592,10 +613,10 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
       const __mmask64 digit_bytes = static_cast<std::uint64_t>(BYTES_01) * ((1u << digits) - 1);
       __m512i number_text[NumberedItems::GROUPS], value_text[NumberedItems::GROUPS];
       for (int g = 0; g < NumberedItems::GROUPS; ++g) {
-        number_text[g] = count.reversed_text(digit_bytes);
+        number_text[g] = count.text_ahead(8 * g, digit_bytes);
         value_text[g] = bare_text(_mm512_loadu_si512(v + i + 8 * g), k);
-        count.add_8();
       }
+      count.advance(8 * NumberedItems::GROUPS);
 #pragma GCC unroll 16
       for (int c = 0; c < NumberedItems::VECTORS; ++c) {
         const int g = table.group[c];
