@@ -73,8 +73,9 @@ constexpr std::uint64_t word_of(const char (&text)[9]) {
 // The decimal counters keep a digit d as the byte d + DIGIT_BIAS, so that
 // adding 1 to a byte holding 9 carries into the next one by itself (10 +
 // DIGIT_BIAS is 0x100); a byte that carried out holds d alone and gets
-// DIGIT_BIAS back. The AVX-512 counter keeps that form between steps; the
-// AVX2 one keeps characters and adds CHAR_TO_BIASED for each step.
+// DIGIT_BIAS back. The AVX-512 counter keeps that form between blocks and
+// reads a byte in either form through one lookup; the AVX2 one keeps
+// characters and adds CHAR_TO_BIASED for each step.
 inline constexpr unsigned DIGIT_BIAS = 0x100 - 10;
 inline constexpr unsigned CHAR_TO_BIASED = DIGIT_BIAS - '0';
 static_assert(DIGIT_BIAS == 0xF6 && CHAR_TO_BIASED == 0xC6);
