@@ -58,13 +58,24 @@ ran=
 # wincmd LINE: LINE as Windows' own command line, from a batch file: wine
 # would quote an argument with a space, which /D= and _?= must not be. The
 # batch file is removed first: a write that failed would never run the last
-# case's.
+# case's. Now and then, on a loaded machine, Wine fails to start cmd itself
+# ("ShellExecuteEx failed", status 1; seen once in about a dozen whole runs
+# of this test): then nothing of the line ran, and it is started once more,
+# the first failure said.
 wincmd() {
-  local bat=$WINEPREFIX/drive_c/windows/temp/lcg-run.bat
+  local bat=$WINEPREFIX/drive_c/windows/temp/lcg-run.bat try since
   rm -f "$bat"
   printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$1" >"$bat"
-  ran=0
-  win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log" || ran=$?
+  for try in 1 2; do
+    since=$(($(stat -c %s "$work/wine.log" 2>/dev/null || echo 0) + 1))
+    ran=0
+    win cmd /c 'C:\windows\temp\lcg-run.bat' >>"$work/wine.log" || ran=$?
+    if [ $try -eq 1 ] && [ "$ran" -eq 1 ] && tail -c +"$since" "$work/wine.log" | grep -q 'ShellExecuteEx failed'; then
+      echo "note: Wine could not start cmd for \"$1\"; starting it once more" >&2
+      continue
+    fi
+    break
+  done
 }
 # run_setup FILE ARGS: the setup.
 run_setup() { wincmd "$(winepath -w "$1") ${*:2}"; }
