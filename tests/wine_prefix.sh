@@ -35,13 +35,11 @@ wine_start() {
   for try in 1 2; do
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    if [ $try -eq 1 ]; then
-      wine_step wineserver -p && wine_step wineboot && return 0
-      echo "Wine's start failed; trying once more with a new wineserver" >&2
-    else
-      wine_step wineserver -p && wine_step wineboot
-    fi
+    wine_step wineserver -p && wine_step wineboot && return 0
+    [ $try -eq 2 ] || echo "Wine's start failed; trying once more with a new wineserver" >&2
   done
+  echo "Wine's start of $WINEPREFIX failed twice" >&2
+  return 1
 }
 
 # utf16_hex TEXT [ENDS]: TEXT as UTF-16LE bytes in a .reg file's hex form,

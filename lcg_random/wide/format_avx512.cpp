@@ -275,7 +275,7 @@ LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __mmask64 field) {
 // first group's last and the other lanes the second's first, so one blend
 // of each kind (numbers, values) makes the two sources of its permute.
 struct NumberedItems {
-  static constexpr int GROUPS = 7, VECTORS = 16;
+  static constexpr int GROUPS = 7, VECTORS = 16, LINES = 8 * GROUPS;
   struct Table {
     char b[VECTORS][64];
     int group[VECTORS];
@@ -307,7 +307,7 @@ struct NumberedItems {
       }
       if (t.earlier[k] != 0 && (t.group[k] == 0 || (t.earlier[k] & -t.earlier[k]) <= later)) return false;
     }
-    return 2 * 8 * GROUPS == 7 * VECTORS && t.group[VECTORS - 1] == GROUPS - 1;
+    return 2 * LINES == 7 * VECTORS && t.group[VECTORS - 1] == GROUPS - 1;
   }
   // Every character byte; byte 63 takes the table's 0 and is never kept.
   static constexpr std::uint64_t permuted = ~avx512::tails(9, 7, 1) & ~(std::uint64_t{1} << 63);
@@ -601,12 +601,13 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
     // a power of ten, their text is the counter's bytes as they stand.
     alignas(64) static constexpr NumberedItems::Table table = NumberedItems::table();
     DecimalCount count(text_of<false, false>(numbers, 0, k).digits);
-    for (; i + 56 <= n; i += 56) {
+    constexpr int LINES = NumberedItems::LINES;
+    for (; i + LINES <= n; i += LINES) {
       const std::int64_t first = index + static_cast<std::int64_t>(i) + 1;
       const unsigned digits = decimal_length(static_cast<std::uint64_t>(first));
-      if (decimal_length(static_cast<std::uint64_t>(first + 55)) != digits) {
+      if (decimal_length(static_cast<std::uint64_t>(first + LINES - 1)) != digits) {
         numbers = _mm512_add_epi64(_mm512_set1_epi64(first), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7));
-        for (int g = 0; g < 7; ++g) eight_lines(v + i + 8 * g);
+        for (int g = 0; g < NumberedItems::GROUPS; ++g) eight_lines(v + i + 8 * g);
         count = DecimalCount(text_of<false, false>(numbers, 0, k).digits);
         continue;
       }
@@ -616,7 +617,7 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         number_text[g] = count.text_ahead(8 * g, digit_bytes);
         value_text[g] = bare_text(_mm512_loadu_si512(v + i + 8 * g), k);
       }
-      count.advance(8 * NumberedItems::GROUPS);
+      count.advance(LINES);
 #pragma GCC unroll 16
       for (int c = 0; c < NumberedItems::VECTORS; ++c) {
         const int g = table.group[c];
