@@ -459,10 +459,25 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
   [[maybe_unused]] const __m512i minus_e7 = _mm512_set1_epi64(-10000000);
   for (std::size_t i = 0; i < n; i += 8) {
     const __m512i values = _mm512_loadu_si512(v + i);
-    const Text t = text_of<Signed, !Signed, !Signed>(values, '\n', k);
+    Text t;
     unsigned drop = 0;
-    if constexpr (Width == 8)
-      drop = Signed ? _mm512_cmpgt_epi64_mask(values, minus_e7) : _mm512_cmplt_epu64_mask(values, e8);
+    if constexpr (!Signed && Width == 8) {
+      // The lines that drop their first byte are those below 10^8, so that
+      // byte may be the digit above 10^8 even where it is 0, and only those
+      // lines' leading zeros are blanks: fewer vector operations than
+      // text_of's, which must give a blank there for a field of nine.
+      const __m512i high = quotient<BY_1E8_UNDER_1E9>(values);
+      const __m512i digits = digits_of(_mm512_sub_epi64(values, _mm512_mul_epu32(high, e8)), k);
+      const __mmask8 below_1e8 = _mm512_cmplt_epu64_mask(values, e8);
+      const std::uint64_t lead =
+          leading(_mm512_testn_epi8_mask(digits, digits)) & _pdep_u64(below_1e8, BYTES_01) * 0xFF;
+      t.digits = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
+      t.prefix = _mm512_add_epi64(_mm512_slli_epi64(high, 56), _mm512_set1_epi64(static_cast<long long>('0') << 56 | '\n'));
+      drop = below_1e8;
+    } else {
+      t = text_of<Signed, !Signed, !Signed>(values, '\n', k);
+      if constexpr (Width == 8) drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
+    }
     const unsigned low = drop & 15, high = drop >> 4;
     _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[0][low]), t.prefix));
     p += 4 * NineLines::LINE - _mm_popcnt_u32(low);
