@@ -479,11 +479,15 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       // where all eight digits stand; so that byte may be the sign in every
       // lane, and the other lines' sign goes over the last of their blanks.
       const __m512i digits = digits_of(_mm512_abs_epi64(values), k);
-      const std::uint64_t lead = leading(_mm512_testn_epi8_mask(digits, digits));
+      std::uint64_t lead = leading(_mm512_testn_epi8_mask(digits, digits));
+      // Kept in a general register: the compiler would take the sign's
+      // place through mask-register operations, which cost more here.
+      asm("" : "+r"(lead));
       const std::uint64_t negative = _pdep_u64(_mm512_movepi64_mask(values), BYTES_01) * 0xFF;
+      const std::uint64_t sign_at = lead & ~(lead >> 1) & negative;
       const __m512i chars =
           _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
-      t.digits = _mm512_mask_mov_epi8(chars, lead & ~(lead >> 1) & negative, _mm512_set1_epi8('-'));
+      t.digits = _mm512_mask_mov_epi8(chars, sign_at, _mm512_set1_epi8('-'));
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
       drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
     } else {
