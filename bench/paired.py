@@ -8,6 +8,13 @@ spread. Each command is one shell string, its output thrown away:
     taskset -c 1 python3 bench/paired.py -n 31 \\
       'lcg_random --seed 1 --count 10000000 --numbered' \\
       'lcg_random --seed 1 --count 10000000'
+
+A program's speed can depend on where its file's pages lie in physical
+memory (seen: numbered lines 7.2 to 9.0 ms over reloads of one file), which
+stays the same while the file is cached. --fresh FILE (repeatable) drops it
+from the page cache before each pair and runs each command once untimed, so
+that every pair sees the programs at a new place and the figures average
+over places.
 """
 import argparse
 import os
@@ -25,6 +32,15 @@ def cpu_seconds(command):
     return usage.ru_utime + usage.ru_stime
 
 
+def drop_cached(path):
+    """Asks the kernel to drop PATH's pages from the page cache."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
 def spread(values):
     return f"{min(values):.4f} {statistics.median(values):.4f} {max(values):.4f}"
 
@@ -33,11 +49,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("-n", type=int, default=21, help="counted pairs (default 21)")
     parser.add_argument("--warmup", type=int, default=1, help="pairs not counted, first (default 1)")
+    parser.add_argument("--fresh", action="append", default=[], metavar="FILE",
+                        help="a file dropped from the page cache before each pair (a program; repeatable)")
     parser.add_argument("a")
     parser.add_argument("b")
     args = parser.parse_args()
+    for path in args.fresh:
+        if not os.access(path, os.R_OK):
+            parser.error(f"--fresh {path}: not a readable file")
     a, b = [], []
     for i in range(args.warmup + args.n):
+        if args.fresh:
+            for path in args.fresh:
+                drop_cached(path)
+            cpu_seconds(args.a), cpu_seconds(args.b)
         ta, tb = cpu_seconds(args.a), cpu_seconds(args.b)
         if i >= args.warmup:
             a.append(ta)
