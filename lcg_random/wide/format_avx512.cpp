@@ -491,8 +491,9 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
       drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
     } else {
+      // A field of nine: no line drops its first byte, a blank where there
+      // is no digit above 10^8 and no sign.
       t = text_of<Signed, !Signed, !Signed>(values, '\n', k);
-      if constexpr (Width == 8) drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
     }
     const unsigned low = drop & 15, high = drop >> 4;
     _mm512_storeu_si512(p, _mm512_permutex2var_epi8(t.digits, _mm512_load_si512(table.b[0][low]), t.prefix));
