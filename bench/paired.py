@@ -10,7 +10,7 @@ spread. Each command is one shell string, its output thrown away:
       'lcg_random --seed 1 --count 10000000'
 
 A program's speed can depend on where its file's pages lie in physical
-memory (seen: numbered lines 7.2 to 9.0 ms over reloads of one file), which
+memory (seen: numbered lines 7.1 to 9.1 ms over reloads of one file), which
 stays the same while the file is cached. --fresh FILE (repeatable) drops it
 from the page cache before each pair and runs each command once untimed, so
 that every pair sees the programs at a new place and the figures average
@@ -25,6 +25,7 @@ import subprocess
 def cpu_seconds(command):
     """CPU seconds of one run of COMMAND under sh -c, the shell's included."""
     proc = subprocess.Popen(["sh", "-c", "exec " + command], stdout=subprocess.DEVNULL)
+    # Reaped here for its resource usage; Popen is told, so it waits no more.
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:

@@ -61,6 +61,18 @@ LCG_AVX512_INLINE std::uint64_t leading(std::uint64_t zeros) {
   return zeros & ~(zeros + static_cast<std::uint64_t>(BYTES_01));
 }
 
+// The leading zeros of each lane's digits (0..9, a byte each).
+LCG_AVX512_INLINE std::uint64_t leading_zeros(__m512i digits) { return leading(_mm512_testn_epi8_mask(digits, digits)); }
+
+// Each lane's bit of a lane mask as its eight bits of a byte mask.
+LCG_AVX512_INLINE std::uint64_t lane_bytes(__mmask8 lanes) { return _pdep_u64(lanes, BYTES_01) * 0xFF; }
+
+// The characters of digits (0..9, a byte each), the bytes in blanks as
+// blanks.
+LCG_AVX512_INLINE __m512i blanked_chars(__m512i digits, std::uint64_t blanks) {
+  return _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), blanks, _mm512_set1_epi8(' '));
+}
+
 // The eight decimal digits (0..9, the first in the lowest byte) of each
 // lane's value below 10^8: two groups of four digits, each group as two
 // pairs, each pair as two digits, the quotient in a lane's low half, the
@@ -166,7 +178,7 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
       prefix = _mm512_mask_mov_epi8(prefix, last_blank & ~spread_sign(lead << 7 & TOPS), sign);
     }
   }
-  __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
+  __m512i chars = blanked_chars(digits, lead);
   if constexpr (Signed) {
     // Else the sign goes over the last of the digits' blanks (a lane's
     // blanks start at its first byte; bit 7 of lead is never set).
@@ -318,7 +330,7 @@ static_assert(NumberedItems::blends_apart());
 // as bytes of zero (the last digit always a character).
 LCG_AVX512_INLINE __m512i bare_text(__m512i v, const Multipliers& k) {
   const __m512i digits = digits_of(v, k);
-  const std::uint64_t lead = leading(_mm512_testn_epi8_mask(digits, digits));
+  const std::uint64_t lead = leading_zeros(digits);
   return _mm512_maskz_add_epi8(~lead, digits, _mm512_set1_epi8('0'));
 }
 
@@ -469,9 +481,7 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       const __m512i high = quotient<BY_1E8_UNDER_1E9>(values);
       const __m512i digits = digits_of(_mm512_sub_epi64(values, _mm512_mul_epu32(high, e8)), k);
       const __mmask8 below_1e8 = _mm512_cmplt_epu64_mask(values, e8);
-      const std::uint64_t lead =
-          leading(_mm512_testn_epi8_mask(digits, digits)) & _pdep_u64(below_1e8, BYTES_01) * 0xFF;
-      t.digits = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
+      t.digits = blanked_chars(digits, leading_zeros(digits) & lane_bytes(below_1e8));
       t.prefix = _mm512_add_epi64(_mm512_slli_epi64(high, 56), _mm512_set1_epi64(static_cast<long long>('0') << 56 | '\n'));
       drop = below_1e8;
     } else if constexpr (Signed && Width == 8) {
@@ -479,15 +489,12 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       // where all eight digits stand; so that byte may be the sign in every
       // lane, and the other lines' sign goes over the last of their blanks.
       const __m512i digits = digits_of(_mm512_abs_epi64(values), k);
-      std::uint64_t lead = leading(_mm512_testn_epi8_mask(digits, digits));
+      std::uint64_t lead = leading_zeros(digits);
       // Kept in a general register: the compiler would take the sign's
       // place through mask-register operations, which cost more here.
       asm("" : "+r"(lead));
-      const std::uint64_t negative = _pdep_u64(_mm512_movepi64_mask(values), BYTES_01) * 0xFF;
-      const std::uint64_t sign_at = lead & ~(lead >> 1) & negative;
-      const __m512i chars =
-          _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_set1_epi8(' '));
-      t.digits = _mm512_mask_mov_epi8(chars, sign_at, _mm512_set1_epi8('-'));
+      const std::uint64_t sign_at = lead & ~(lead >> 1) & lane_bytes(_mm512_movepi64_mask(values));
+      t.digits = _mm512_mask_mov_epi8(blanked_chars(digits, lead), sign_at, _mm512_set1_epi8('-'));
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
       drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
     } else {
