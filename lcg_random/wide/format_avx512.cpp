@@ -286,12 +286,22 @@ LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __mmask64 field) {
 // and, in the lanes `earlier[k]`, the one before it; those lanes are the
 // first group's last and the other lanes the second's first, so one blend
 // of each kind (numbers, values) makes the two sources of its permute.
+//
+// A vector's length is worked out from the values' leading zeros, not from
+// the compress's mask: `numbers[k]` items of d + 1 bytes and `values[k]` of
+// 9, less the leading zeros of the lanes `later_values[k]` of group
+// `group[k]` and `earlier_values[k]` of the group before (byte masks). The
+// mask comes a permute and a test later, and stores whose addresses come
+// that late cost a fifth of these lines' time, more or less with where the
+// program lies in memory.
 struct NumberedItems {
   static constexpr int GROUPS = 7, VECTORS = 16, LINES = 8 * GROUPS;
   struct Table {
     char b[VECTORS][64];
     int group[VECTORS];
     unsigned earlier[VECTORS];
+    unsigned numbers[VECTORS], values[VECTORS];
+    std::uint64_t later_values[VECTORS], earlier_values[VECTORS];
   };
   // Numbers' lanes hold their digits last first (DecimalCount); values'
   // lanes theirs first first.
@@ -299,6 +309,15 @@ struct NumberedItems {
     Table t{};
     for (int k = 0; k < VECTORS; ++k) {
       t.group[k] = (7 * k + 6) / 2 / 8;
+      for (int item = 7 * k; item < 7 * k + 7; ++item) {
+        const int line = item / 2;
+        if (item % 2 == 0) {
+          ++t.numbers[k];
+        } else {
+          ++t.values[k];
+          (line / 8 == t.group[k] ? t.later_values[k] : t.earlier_values[k]) |= std::uint64_t{0xFF} << 8 * (line % 8);
+        }
+      }
       for (int b = 0; b < 63; ++b) {
         const int item = 7 * k + b / 9, at = b % 9, line = item / 2, lane = line % 8;
         const bool number = item % 2 == 0;
@@ -327,11 +346,15 @@ struct NumberedItems {
 static_assert(NumberedItems::blends_apart());
 
 // Eight values of 0..99999999 as their eight characters, the leading zeros
-// as bytes of zero (the last digit always a character).
-LCG_AVX512_INLINE __m512i bare_text(__m512i v, const Multipliers& k) {
+// (lead, a byte mask) as bytes of zero (the last digit always a character).
+struct BareText {
+  __m512i chars;
+  std::uint64_t lead;
+};
+LCG_AVX512_INLINE BareText bare_text(__m512i v, const Multipliers& k) {
   const __m512i digits = digits_of(v, k);
   const std::uint64_t lead = leading_zeros(digits);
-  return _mm512_maskz_add_epi8(~lead, digits, _mm512_set1_epi8('0'));
+  return {_mm512_maskz_add_epi8(~lead, digits, _mm512_set1_epi8('0')), lead};
 }
 
 // Lines of S bytes (S - 9 of the prefix's last bytes, the eight digits,
@@ -652,9 +675,12 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
       }
       const __mmask64 digit_bytes = static_cast<std::uint64_t>(BYTES_01) * ((1u << digits) - 1);
       __m512i number_text[NumberedItems::GROUPS], value_text[NumberedItems::GROUPS];
+      std::uint64_t lead[NumberedItems::GROUPS];
       for (int g = 0; g < NumberedItems::GROUPS; ++g) {
         number_text[g] = count.text_ahead(8 * g, digit_bytes);
-        value_text[g] = bare_text(_mm512_loadu_si512(v + i + 8 * g), k);
+        const BareText t = bare_text(_mm512_loadu_si512(v + i + 8 * g), k);
+        value_text[g] = t.chars;
+        lead[g] = t.lead;
       }
       count.advance(LINES);
 #pragma GCC unroll 16
@@ -667,7 +693,12 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         }
         const __m512i items = _mm512_mask2_permutex2var_epi8(numbers_in, _mm512_load_si512(table.b[c]),
                                                              NumberedItems::permuted, values_in);
-        p = compress_store(p, _mm512_test_epi8_mask(items, items), items);
+        _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(_mm512_test_epi8_mask(items, items), items));
+        unsigned length = table.numbers[c] * (digits + 1) + table.values[c] * 9 -
+                          static_cast<unsigned>(_mm_popcnt_u64(lead[g] & table.later_values[c]));
+        if (table.earlier_values[c] != 0)
+          length -= static_cast<unsigned>(_mm_popcnt_u64(lead[g - 1] & table.earlier_values[c]));
+        p += length;
       }
     }
     numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
