@@ -492,10 +492,24 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
   // A line keeps its first byte from 10^8 up, or from -10^7 down.
   [[maybe_unused]] const __m512i e8 = _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor));
   [[maybe_unused]] const __m512i minus_e7 = _mm512_set1_epi64(-10000000);
+  // The lines that drop their first byte, a bit each, for the eight values
+  // at w.
+  const auto drops = [&](const std::int64_t* w) LCG_AVX512_INLINE_LAMBDA -> unsigned {
+    if constexpr (Width == 9) {
+      return 0;
+    } else {
+      const __m512i values = _mm512_loadu_si512(w);
+      return Signed ? _mm512_cmpgt_epi64_mask(values, minus_e7) : _mm512_cmplt_epu64_mask(values, e8);
+    }
+  };
+  // Worked out a group ahead: where a store goes then is known long before
+  // its bytes, and work queued after stores whose addresses come late waits.
+  unsigned next_drop = n > 0 ? drops(v) : 0;
   for (std::size_t i = 0; i < n; i += 8) {
     const __m512i values = _mm512_loadu_si512(v + i);
     Text t;
-    unsigned drop = 0;
+    const unsigned drop = next_drop;
+    next_drop = drops(v + (i + 8 < n ? i + 8 : i));
     if constexpr (!Signed && Width == 8) {
       // The lines that drop their first byte are those below 10^8, so that
       // byte may be the digit above 10^8 even where it is 0, and only those
@@ -503,10 +517,8 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       // text_of's, which must give a blank there for a field of nine.
       const __m512i high = quotient<BY_1E8_UNDER_1E9>(values);
       const __m512i digits = digits_of(_mm512_sub_epi64(values, _mm512_mul_epu32(high, e8)), k);
-      const __mmask8 below_1e8 = _mm512_cmplt_epu64_mask(values, e8);
-      t.digits = blanked_chars(digits, leading_zeros(digits) & lane_bytes(below_1e8));
+      t.digits = blanked_chars(digits, leading_zeros(digits) & lane_bytes(static_cast<__mmask8>(drop)));
       t.prefix = _mm512_add_epi64(_mm512_slli_epi64(high, 56), _mm512_set1_epi64(static_cast<long long>('0') << 56 | '\n'));
-      drop = below_1e8;
     } else if constexpr (Signed && Width == 8) {
       // A line keeps its first byte, then the sign, only from -10^7 down,
       // where all eight digits stand; so that byte may be the sign in every
@@ -519,7 +531,6 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       const std::uint64_t sign_at = lead & ~(lead >> 1) & lane_bytes(_mm512_movepi64_mask(values));
       t.digits = _mm512_mask_mov_epi8(blanked_chars(digits, lead), sign_at, _mm512_set1_epi8('-'));
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
-      drop = _mm512_cmpgt_epi64_mask(values, minus_e7);
     } else {
       // A field of nine: no line drops its first byte, a blank where there
       // is no digit above 10^8 and no sign.
