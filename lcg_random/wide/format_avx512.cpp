@@ -525,11 +525,17 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       // lane, and the other lines' sign goes over the last of their blanks.
       const __m512i digits = digits_of(_mm512_abs_epi64(values), k);
       std::uint64_t lead = leading_zeros(digits);
-      // Kept in a general register: the compiler would take the sign's
-      // place through mask-register operations, which cost more here.
+      // Kept in a general register: the compiler would work out the second
+      // mask below with mask-register operations, which cost more here.
       asm("" : "+r"(lead));
-      const std::uint64_t sign_at = lead & ~(lead >> 1) & lane_bytes(_mm512_movepi64_mask(values));
-      t.digits = _mm512_mask_mov_epi8(blanked_chars(digits, lead), sign_at, _mm512_set1_epi8('-'));
+      // Every blank of a negative lane as the sign, then all but the last
+      // of a lane's blanks back to blanks: no byte mask of the negative lanes
+      // is needed. ' ' | 0x0D is '-'.
+      constexpr int A_AND_B_OR_C = 0xEA;
+      const __m512i fill = _mm512_ternarylogic_epi64(_mm512_srai_epi64(values, 63), _mm512_set1_epi8(0x0D),
+                                                     _mm512_set1_epi8(' '), A_AND_B_OR_C);
+      const __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, fill);
+      t.digits = _mm512_mask_mov_epi8(chars, lead & (lead >> 1), _mm512_set1_epi8(' '));
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
     } else {
       // A field of nine: no line drops its first byte, a blank where there
