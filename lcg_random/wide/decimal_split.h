@@ -47,9 +47,11 @@ inline constexpr Reciprocal BY_1E4{10000, 0, 109951163, 40, 32};
 inline constexpr Reciprocal BY_100{100, 0, 5243, 19, 16};
 inline constexpr Reciprocal BY_10{10, 0, 6554, 16, 16};
 // The part above 10^8 of a magnitude below 10^10 (10^8 = 2^8 * 390625), and,
-// one multiplication shorter, of one below 10^9.
+// one multiplication shorter, of one below 10^9; and the part above 10^4 of
+// one below 10^9.
 inline constexpr Reciprocal BY_1E8{100000000, 8, 720575941, 48, 32};
 inline constexpr Reciprocal BY_1E8_UNDER_1E9{100000000, 0, 1441151881, 57, 32};
+inline constexpr Reciprocal BY_1E4_UNDER_1E9{10000, 0, 3518437209, 45, 32};
 
 // Each over the whole range it meets.
 static_assert(BY_1E4.exact_below(100000000));
@@ -57,6 +59,7 @@ static_assert(BY_100.exact_below(10000));
 static_assert(BY_10.exact_below(100));
 static_assert(BY_1E8.exact_below(10000000000));
 static_assert(BY_1E8_UNDER_1E9.exact_below(1000000000));
+static_assert(BY_1E4_UNDER_1E9.exact_below(1000000000));
 // The proof is close to the truth: BY_1E4 is proved up to 2^40 / 2224
 // (494384724) and first wrong at 494389999.
 static_assert(BY_1E4.exact_below(494384725) && !BY_1E4.exact_below(494384726));

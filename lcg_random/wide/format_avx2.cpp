@@ -41,6 +41,7 @@ namespace {
 using wide::BY_10;
 using wide::BY_100;
 using wide::BY_1E4;
+using wide::BY_1E4_UNDER_1E9;
 using wide::BY_1E8;
 using wide::BY_1E8_UNDER_1E9;
 using wide::quotient;
@@ -60,8 +61,9 @@ using wide::word_of;
 // digits as 0xFF bytes, the last digit left out; adding 1 to the lane carries
 // through the run of them from its low end and stops at the first nonzero
 // digit, so the run is what the sum clears. Blank false: the leading zeros
-// stay '0' (a caller that shifts them out).
-template <int N, bool Blank = true>
+// stay '0' (a caller that shifts them out). Quads true: x holds the values
+// already split by 10^4 (a caller that splits a longer number so).
+template <int N, bool Blank = true, bool Quads = false>
 LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i (&lead)[N]) {
   __m256i a[N], b[N];
   // 100 and 10 hidden from the compiler, which would otherwise multiply by
@@ -69,9 +71,11 @@ LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i
   __m256i hundred = _mm256_set1_epi16(static_cast<short>(BY_100.divisor));
   __m256i ten = _mm256_set1_epi16(static_cast<short>(BY_10.divisor));
   asm("" : "+x"(hundred), "+x"(ten));
-  for (int j = 0; j < N; ++j) a[j] = quotient<BY_1E4>(x[j]);
-  for (int j = 0; j < N; ++j) b[j] = remainder<BY_1E4>(x[j], a[j]);
-  for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi64(b[j], 32));  // quads
+  if constexpr (!Quads) {
+    for (int j = 0; j < N; ++j) a[j] = quotient<BY_1E4>(x[j]);
+    for (int j = 0; j < N; ++j) b[j] = remainder<BY_1E4>(x[j], a[j]);
+    for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi64(b[j], 32));  // quads
+  }
   for (int j = 0; j < N; ++j) a[j] = quotient_16<BY_100>(x[j]);
   for (int j = 0; j < N; ++j) b[j] = _mm256_sub_epi32(x[j], _mm256_mullo_epi16(a[j], hundred));
   for (int j = 0; j < N; ++j) x[j] = _mm256_or_si256(a[j], _mm256_slli_epi32(b[j], 16));  // pairs
@@ -86,6 +90,17 @@ LCG_AVX2_INLINE void chars_of(__m256i (&x)[N], const __m256i (&keep)[N], __m256i
     x[j] = _mm256_add_epi8(x[j], _mm256_set1_epi8('0'));
     if constexpr (Blank) x[j] = _mm256_blendv_epi8(x[j], _mm256_set1_epi8(' '), lead[j]);
   }
+}
+
+// The low eight digits of each value x below 10^9, whose part above 10^8 is
+// high, split by 10^4 as chars_of splits them (its Quads): x / 10^4 less
+// high * 10^4, and x % 10^4. Split from x alongside high, not from x less
+// high * 10^8 after it: the lines wait on this chain of multiplications,
+// and it is one multiplication shorter so.
+LCG_AVX2_INLINE __m256i low_quads(__m256i x, __m256i high) {
+  const __m256i above = quotient<BY_1E4_UNDER_1E9>(x);
+  const __m256i below = remainder<BY_1E4>(x, above);
+  return _mm256_or_si256(remainder<BY_1E4>(above, high), _mm256_slli_epi64(below, 32));
 }
 
 // Four values made ready for their lines as ShortLines' shuffles: the
@@ -125,7 +140,7 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
     // The one digit above 10^8.
     for (int j = 0; j < N; ++j) {
       const __m256i high = quotient<BY_1E8_UNDER_1E9>(x[j]);
-      x[j] = remainder<BY_1E8_UNDER_1E9>(x[j], high);
+      x[j] = low_quads(x[j], high);
       keep[j] = _mm256_cmpgt_epi64(high, zero);
       // '-', (no tens), '0' + the digit, blanks, a line feed.
       prefix[j] = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(word_of("- 0    \n"))),
@@ -149,7 +164,7 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
                                  _mm256_add_epi64(_mm256_and_si256(keep[j], sixteen), _mm256_and_si256(two, sixteen)));
     }
   }
-  chars_of<N>(x, keep, lead);
+  chars_of<N, true, High && Nine>(x, keep, lead);
   for (int j = 0; j < N; ++j) {
     // The blanks: a lane's 0xFF bytes, counted by summing their low bits.
     code[j] = _mm256_add_epi64(code[j], _mm256_sad_epu8(_mm256_and_si256(lead[j], _mm256_set1_epi8(1)), zero));
@@ -514,10 +529,10 @@ LCG_AVX2_INLINE void lines_of(const std::int64_t* v, Lines<N>& out) {
   for (int j = 0; j < N; ++j) {
     x[j] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 4 * j));
     head[j] = quotient<BY_1E8_UNDER_1E9>(x[j]);
-    x[j] = remainder<BY_1E8_UNDER_1E9>(x[j], head[j]);
+    x[j] = low_quads(x[j], head[j]);
     keep[j] = _mm256_cmpgt_epi64(head[j], zero);
   }
-  chars_of<N>(x, keep, lead);
+  chars_of<N, true, true>(x, keep, lead);
   for (int j = 0; j < N; ++j) {
     // The first byte: '0' + the digit where there is one, else '\n' (the
     // digit is 0).
