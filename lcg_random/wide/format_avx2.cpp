@@ -129,10 +129,17 @@ LCG_AVX2_INLINE void groups_of(const std::int64_t* v, Group (&g)[N]) {
     prefix[j] = _mm256_set1_epi64x(static_cast<long long>(word_of("-      \n")));
   }
   if constexpr (Signed) {
-    // |v| as (v ^ s) - s, s the sign's mask.
+    // |v| as (v ^ s) - s, s the sign's mask. Below 10^8 it is the low half's
+    // absolute value, one step: the high half then holds 0 or 1, which the
+    // split by 10^4 (its multiplications read the low half, its remainder
+    // is shifted into the high half) leaves out.
     for (int j = 0; j < N; ++j) {
       const __m256i negative = _mm256_cmpgt_epi64(zero, x[j]);
-      x[j] = _mm256_sub_epi64(_mm256_xor_si256(x[j], negative), negative);
+      if constexpr (High) {
+        x[j] = _mm256_sub_epi64(_mm256_xor_si256(x[j], negative), negative);
+      } else {
+        x[j] = _mm256_abs_epi32(x[j]);
+      }
       code[j] = _mm256_and_si256(negative, _mm256_set1_epi64x(8));
     }
   }
