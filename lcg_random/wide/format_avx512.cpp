@@ -354,7 +354,9 @@ struct BareText {
 LCG_AVX512_INLINE BareText bare_text(__m512i v, const Multipliers& k) {
   const __m512i digits = digits_of(v, k);
   const std::uint64_t lead = leading_zeros(digits);
-  return {_mm512_maskz_add_epi8(~lead, digits, _mm512_set1_epi8('0')), lead};
+  // Zeros put over the leading ones, not kept by a mask of the others: that
+  // mask would be worked out with one more operation in a mask register.
+  return {_mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_setzero_si512()), lead};
 }
 
 // Lines of S bytes (S - 9 of the prefix's last bytes, the eight digits,
