@@ -340,10 +340,28 @@ struct NumberedItems {
     }
     return 2 * LINES == 7 * VECTORS && t.group[VECTORS - 1] == GROUPS - 1;
   }
+  // The lengths count every line's number and value once, each value in the
+  // group it lies in.
+  static constexpr bool lengths_whole() {
+    const Table t = table();
+    unsigned numbers = 0, values = 0;
+    std::uint64_t lanes[GROUPS] = {};
+    for (int k = 0; k < VECTORS; ++k) {
+      numbers += t.numbers[k];
+      values += t.values[k];
+      const int g = t.group[k];
+      if ((lanes[g] & t.later_values[k]) != 0 || (g > 0 && (lanes[g - 1] & t.earlier_values[k]) != 0)) return false;
+      lanes[g] |= t.later_values[k];
+      if (g > 0) lanes[g - 1] |= t.earlier_values[k];
+    }
+    for (const std::uint64_t l : lanes)
+      if (l != ~std::uint64_t{0}) return false;
+    return numbers == LINES && values == LINES;
+  }
   // Every character byte; byte 63 takes the table's 0 and is never kept.
   static constexpr std::uint64_t permuted = ~avx512::tails(9, 7, 1) & ~(std::uint64_t{1} << 63);
 };
-static_assert(NumberedItems::blends_apart());
+static_assert(NumberedItems::blends_apart() && NumberedItems::lengths_whole());
 
 // Eight values of 0..99999999 as their eight characters, the leading zeros
 // (lead, a byte mask) as bytes of zero (the last digit always a character).
