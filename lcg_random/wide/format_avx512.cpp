@@ -211,10 +211,15 @@ LCG_AVX512_INLINE void slots(const Text& t, __m512i& s0, __m512i& s1) {
   s1 = _mm512_permutex2var_epi8(t.digits, slot_index<4>(), t.prefix);
 }
 
-// Stores the bytes of s that mask keeps, in order; returns the new end.
-LCG_AVX512_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
+// Stores the bytes of s that mask keeps, in order; returns the new end. A
+// caller that knows their count sooner than the mask gives it as length.
+LCG_AVX512_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s, unsigned length) {
+  assert(length == _mm_popcnt_u64(mask));
   _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(mask, s));
-  return p + _mm_popcnt_u64(mask);
+  return p + length;
+}
+LCG_AVX512_INLINE char* compress_store(char* p, __mmask64 mask, __m512i s) {
+  return compress_store(p, mask, s, static_cast<unsigned>(_mm_popcnt_u64(mask)));
 }
 
 // A slot holds its line right-aligned after spaces, and no line has a space
@@ -288,19 +293,19 @@ LCG_AVX512_INLINE char* pack_seven(char* p, const __m512i* t, __mmask64 field) {
 // of each kind (numbers, values) makes the two sources of its permute.
 //
 // A vector's length is worked out from the values' leading zeros, not from
-// the compress's mask: `numbers[k]` items of d + 1 bytes and `values[k]` of
-// 9, less the leading zeros of the lanes `later_values[k]` of group
-// `group[k]` and `earlier_values[k]` of the group before (byte masks). The
-// mask comes a permute and a test later, and stores whose addresses come
-// that late cost a fifth of these lines' time, more or less with where the
-// program lies in memory.
+// the compress's mask (length()): `numbers[k]` items of d + 1 bytes and the
+// others of 9, less the leading zeros of the value lanes `later_values[k]`
+// of group `group[k]` and `earlier_values[k]` of the group before (byte
+// masks). The mask comes a permute and a test later, and stores whose
+// addresses come that late cost a fifth of these lines' time, more or less
+// with where the program lies in memory.
 struct NumberedItems {
-  static constexpr int GROUPS = 7, VECTORS = 16, LINES = 8 * GROUPS;
+  static constexpr int GROUPS = 7, VECTORS = 16, LINES = 8 * GROUPS, ITEMS = 7;
   struct Table {
     char b[VECTORS][64];
     int group[VECTORS];
     unsigned earlier[VECTORS];
-    unsigned numbers[VECTORS], values[VECTORS];
+    unsigned numbers[VECTORS];
     std::uint64_t later_values[VECTORS], earlier_values[VECTORS];
   };
   // Numbers' lanes hold their digits last first (DecimalCount); values'
@@ -309,19 +314,13 @@ struct NumberedItems {
     Table t{};
     for (int k = 0; k < VECTORS; ++k) {
       t.group[k] = (7 * k + 6) / 2 / 8;
-      for (int item = 7 * k; item < 7 * k + 7; ++item) {
-        const int line = item / 2;
-        if (item % 2 == 0) {
-          ++t.numbers[k];
-        } else {
-          ++t.values[k];
-          (line / 8 == t.group[k] ? t.later_values[k] : t.earlier_values[k]) |= std::uint64_t{0xFF} << 8 * (line % 8);
-        }
-      }
       for (int b = 0; b < 63; ++b) {
         const int item = 7 * k + b / 9, at = b % 9, line = item / 2, lane = line % 8;
         const bool number = item % 2 == 0;
         if (line / 8 != t.group[k]) t.earlier[k] |= 1u << lane;
+        if (at == 0 && number) ++t.numbers[k];
+        if (at == 0 && !number)
+          (line / 8 == t.group[k] ? t.later_values[k] : t.earlier_values[k]) |= std::uint64_t{0xFF} << 8 * lane;
         t.b[k][b] = static_cast<char>(at == 8 ? (number ? ' ' : '\n') : number ? 8 * lane + 7 - at : 64 + 8 * lane + at);
       }
     }
@@ -348,7 +347,7 @@ struct NumberedItems {
     std::uint64_t lanes[GROUPS] = {};
     for (int k = 0; k < VECTORS; ++k) {
       numbers += t.numbers[k];
-      values += t.values[k];
+      values += ITEMS - t.numbers[k];
       const int g = t.group[k];
       if ((lanes[g] & t.later_values[k]) != 0 || (g > 0 && (lanes[g - 1] & t.earlier_values[k]) != 0)) return false;
       lanes[g] |= t.later_values[k];
@@ -357,6 +356,15 @@ struct NumberedItems {
     for (const std::uint64_t l : lanes)
       if (l != ~std::uint64_t{0}) return false;
     return numbers == LINES && values == LINES;
+  }
+  // The bytes that vector k keeps where the numbers have `digits` digits,
+  // given each group's values' leading zeros (bare_text's lead).
+  LCG_AVX512_INLINE static unsigned length(const Table& t, int k, unsigned digits, const std::uint64_t* lead) {
+    const int g = t.group[k];
+    unsigned bytes = t.numbers[k] * (digits + 1) + (ITEMS - t.numbers[k]) * 9 -
+                     static_cast<unsigned>(_mm_popcnt_u64(lead[g] & t.later_values[k]));
+    if (t.earlier_values[k] != 0) bytes -= static_cast<unsigned>(_mm_popcnt_u64(lead[g - 1] & t.earlier_values[k]));
+    return bytes;
   }
   // Every character byte; byte 63 takes the table's 0 and is never kept.
   static constexpr std::uint64_t permuted = ~avx512::tails(9, 7, 1) & ~(std::uint64_t{1} << 63);
@@ -730,12 +738,7 @@ LCG_AVX512_TARGET char* numbered_lines(char* p, const std::int64_t* v, std::size
         }
         const __m512i items = _mm512_mask2_permutex2var_epi8(numbers_in, _mm512_load_si512(table.b[c]),
                                                              NumberedItems::permuted, values_in);
-        _mm512_storeu_si512(p, _mm512_maskz_compress_epi8(_mm512_test_epi8_mask(items, items), items));
-        unsigned length = table.numbers[c] * (digits + 1) + table.values[c] * 9 -
-                          static_cast<unsigned>(_mm_popcnt_u64(lead[g] & table.later_values[c]));
-        if (table.earlier_values[c] != 0)
-          length -= static_cast<unsigned>(_mm_popcnt_u64(lead[g - 1] & table.earlier_values[c]));
-        p += length;
+        p = compress_store(p, _mm512_test_epi8_mask(items, items), items, NumberedItems::length(table, c, digits, lead));
       }
     }
     numbers = _mm512_add_epi64(_mm512_set1_epi64(index + static_cast<std::int64_t>(i)), _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 8));
