@@ -16,6 +16,7 @@ namespace {
 using wide::BY_10;
 using wide::BY_100;
 using wide::BY_1E4;
+using wide::BY_1E4_UNDER_1E9;
 using wide::BY_1E8;
 using wide::BY_1E8_UNDER_1E9;
 using wide::quotient;
@@ -77,13 +78,26 @@ LCG_AVX512_INLINE __m512i blanked_chars(__m512i digits, std::uint64_t blanks) {
 // lane's value below 10^8: two groups of four digits, each group as two
 // pairs, each pair as two digits, the quotient in a lane's low half, the
 // remainder in its high half.
-LCG_AVX512_INLINE __m512i digits_of(__m512i low, const Multipliers& k) {
-  const __m512i upper = quotient<BY_1E4>(low);
-  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads));
+LCG_AVX512_INLINE __m512i digits_of_quads(__m512i quads, const Multipliers& k) {
   const __m512i hundreds = quotient_16<BY_100>(quads);
   const __m512i pairs = _mm512_add_epi32(_mm512_slli_epi32(quads, 16), _mm512_mullo_epi32(hundreds, k.pairs));
   const __m512i tens = quotient_16<BY_10>(pairs);
   return _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
+}
+LCG_AVX512_INLINE __m512i digits_of(__m512i low, const Multipliers& k) {
+  const __m512i upper = quotient<BY_1E4>(low);
+  return digits_of_quads(_mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads)), k);
+}
+
+// The same of x - high * 10^8 for values x below 10^9, high = x / 10^8:
+// split by 10^4 from x alongside high (x / 10^4 less high * 10^4, and x %
+// 10^4), not from x less high * 10^8 after it, which puts one more
+// multiplication on the chain the lines wait on.
+LCG_AVX512_INLINE __m512i low_digits_of(__m512i x, __m512i high, const Multipliers& k) {
+  const __m512i upper = quotient<BY_1E4_UNDER_1E9>(x);
+  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(x, 32), _mm512_mullo_epi64(upper, k.quads));
+  return digits_of_quads(
+      _mm512_sub_epi64(quads, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E4.divisor)))), k);
 }
 
 // The text of eight values; Signed: values may be negative, High: |v| may
@@ -97,12 +111,17 @@ LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers
              : zero;  // (a & b) | c: ' ' | 0x0D is '-'
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
   __m512i high = zero;
-  __m512i low = magnitude;
-  if constexpr (High) {
-    high = Nine ? quotient<BY_1E8_UNDER_1E9>(magnitude) : quotient<BY_1E8>(magnitude);
-    low = _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor))));
+  __m512i digits;
+  if constexpr (High && Nine) {
+    high = quotient<BY_1E8_UNDER_1E9>(magnitude);
+    digits = low_digits_of(magnitude, high, k);
+  } else if constexpr (High) {
+    high = quotient<BY_1E8>(magnitude);
+    digits = digits_of(
+        _mm512_sub_epi64(magnitude, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E8.divisor)))), k);
+  } else {
+    digits = digits_of(magnitude, k);
   }
-  const __m512i digits = digits_of(low, k);
 
   __m512i prefix = _mm512_set1_epi64(0x2020202020202000 | separator);
   if constexpr (Signed && !High) {
@@ -544,7 +563,7 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       // lines' leading zeros are blanks: fewer vector operations than
       // text_of's, which must give a blank there for a field of nine.
       const __m512i high = quotient<BY_1E8_UNDER_1E9>(values);
-      const __m512i digits = digits_of(_mm512_sub_epi64(values, _mm512_mul_epu32(high, e8)), k);
+      const __m512i digits = low_digits_of(values, high, k);
       t.digits = blanked_chars(digits, leading_zeros(digits) & lane_bytes(static_cast<__mmask8>(drop)));
       t.prefix = _mm512_add_epi64(_mm512_slli_epi64(high, 56), _mm512_set1_epi64(static_cast<long long>('0') << 56 | '\n'));
     } else if constexpr (Signed && Width == 8) {
