@@ -398,10 +398,20 @@ struct BareText {
 };
 LCG_AVX512_INLINE BareText bare_text(__m512i v, const Multipliers& k) {
   const __m512i digits = digits_of(v, k);
-  const std::uint64_t lead = leading_zeros(digits);
-  // Zeros put over the leading ones, not kept by a mask of the others: that
-  // mask would be worked out with one more operation in a mask register.
-  return {_mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, _mm512_setzero_si512()), lead};
+  // The characters in the lanes' own arithmetic, not by a move under lead:
+  // lead's way to a mask register and back put both moves on the path to
+  // the stores (2 % of these lines' time). In a lane, x = digits | 2^60 has
+  // its lowest set bit in the first digit that is not 0, or, where all are
+  // 0, at bit 4 of the last ('0' is 0x30, digits stay below 16); x | -x has
+  // every bit from that one up, so (x | '0') & (x | -x), that is x | ('0' &
+  // -x), is the characters from the first digit that is not 0 on, and zeros
+  // before it.
+  static_assert('0' == 0x30);
+  const __m512i x = _mm512_or_si512(digits, _mm512_set1_epi64(std::int64_t{1} << 60));
+  constexpr int A_OR_B_AND_C = 0xF8;
+  const __m512i chars =
+      _mm512_ternarylogic_epi64(x, _mm512_set1_epi8('0'), _mm512_sub_epi64(_mm512_setzero_si512(), x), A_OR_B_AND_C);
+  return {chars, leading_zeros(digits)};
 }
 
 // Lines of S bytes (S - 9 of the prefix's last bytes, the eight digits,
