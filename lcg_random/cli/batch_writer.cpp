@@ -103,10 +103,12 @@ bool BatchWriter::_drain() {
     // A batch that outgrows the first buffer gets the large one. On Linux it
     // lies in a huge page where the system has them: its first pass then
     // takes one page fault instead of one a 4 KiB page, and a fault costs
-    // up to 15 us on a virtual machine. There it is MAPPED_BUFFER, four
-    // times BUFFER_SIZE, in a quarter of the writes: a write(2) costs more
-    // than a microsecond there even to /dev/null. A short batch touches only
-    // a page or two of the first buffer.
+    // up to 15 us on a virtual machine. There it is MAPPED_BUFFER, twice
+    // BUFFER_SIZE, in half the writes: a write(2) costs more than a
+    // microsecond there even to /dev/null. It is half of a 1 MiB L2 cache,
+    // so that its lines are still there when the next pass writes them (a
+    // whole 1 MiB made numbered lines 1.03 times as slow). A short batch
+    // touches only a page or two of the first buffer.
 #if defined(__linux__)
     static_assert(MAPPED_BUFFER <= HUGE_PAGE);
     if (char* const huge = map_huge_page(MAPPED_BUFFER)) {

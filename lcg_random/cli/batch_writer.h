@@ -58,7 +58,7 @@ class BatchWriter {
   // batch_writer.cpp says why).
   static constexpr std::size_t FIRST_BUFFER = std::size_t{1} << 14;
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 18;
-  static constexpr std::size_t MAPPED_BUFFER = std::size_t{1} << 20;
+  static constexpr std::size_t MAPPED_BUFFER = std::size_t{1} << 19;
   struct Release {
     std::size_t mapped;  // the size of the buffer's mapping, 0 for new[]
     void operator()(char* p) const;
