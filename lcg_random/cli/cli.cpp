@@ -59,9 +59,9 @@ int print_text(const std::string& text, std::FILE* out, std::FILE* err) {
 
 // Draws and prints the batch, streaming: values go out block by block.
 bool print_batch(const Options& o, LCG& gen, BatchWriter& writer) {
-  // 32 KiB of values: each call's fixed work (the wide paths' set-up, the
-  // lines short of a whole group of them) is spread over twice the lines of
-  // 2048 values (numbered lines 0.98 of the time); 8192 were slower again.
+  // 32 KiB of values: each call's fixed work (a wide path's set-up, and its
+  // lines after its last whole block) is spread over twice the lines of 2048
+  // values (numbered lines 0.98 of the time); 8192 were slower again.
   constexpr std::int64_t BLOCK = 4096;
   std::int64_t values[BLOCK];
   const auto range = BatchWriter::range_of(o.lo, o.hi);
