@@ -84,9 +84,15 @@ LCG_AVX512_INLINE __m512i digits_of_quads(__m512i quads, const Multipliers& k) {
   const __m512i tens = quotient_16<BY_10>(pairs);
   return _mm512_add_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, k.digits));
 }
+// x split by 10^4 (R, exact over x's range) as digits_of_quads takes it: the
+// quotient in a lane's low half, the remainder in its high half.
+template <wide::Reciprocal R>
+LCG_AVX512_INLINE __m512i quads_of(__m512i x, const Multipliers& k) {
+  static_assert(R.divisor == BY_1E4.divisor);
+  return _mm512_add_epi64(_mm512_slli_epi64(x, 32), _mm512_mullo_epi64(quotient<R>(x), k.quads));
+}
 LCG_AVX512_INLINE __m512i digits_of(__m512i low, const Multipliers& k) {
-  const __m512i upper = quotient<BY_1E4>(low);
-  return digits_of_quads(_mm512_add_epi64(_mm512_slli_epi64(low, 32), _mm512_mullo_epi64(upper, k.quads)), k);
+  return digits_of_quads(quads_of<BY_1E4>(low, k), k);
 }
 
 // The same of x - high * 10^8 for values x below 10^9, high = x / 10^8:
@@ -94,10 +100,16 @@ LCG_AVX512_INLINE __m512i digits_of(__m512i low, const Multipliers& k) {
 // 10^4), not from x less high * 10^8 after it, which puts one more
 // multiplication on the chain the lines wait on.
 LCG_AVX512_INLINE __m512i low_digits_of(__m512i x, __m512i high, const Multipliers& k) {
-  const __m512i upper = quotient<BY_1E4_UNDER_1E9>(x);
-  const __m512i quads = _mm512_add_epi64(_mm512_slli_epi64(x, 32), _mm512_mullo_epi64(upper, k.quads));
-  return digits_of_quads(
-      _mm512_sub_epi64(quads, _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E4.divisor)))), k);
+  return digits_of_quads(_mm512_sub_epi64(quads_of<BY_1E4_UNDER_1E9>(x, k),
+                                          _mm512_mul_epu32(high, _mm512_set1_epi64(static_cast<long long>(BY_1E4.divisor)))),
+                         k);
+}
+
+// Each byte of a lane a blank, or, where the lane is negative, the sign: what
+// goes before a signed value's first digit.
+LCG_AVX512_INLINE __m512i sign_or_blank(__m512i v) {
+  constexpr int A_AND_B_OR_C = 0xEA;  // ' ' | 0x0D is '-'
+  return _mm512_ternarylogic_epi64(_mm512_srai_epi64(v, 63), _mm512_set1_epi8(0x0D), _mm512_set1_epi8(' '), A_AND_B_OR_C);
 }
 
 // The text of eight values; Signed: values may be negative, High: |v| may
@@ -105,10 +117,7 @@ LCG_AVX512_INLINE __m512i low_digits_of(__m512i x, __m512i high, const Multiplie
 template <bool Signed, bool High, bool Nine = false>
 LCG_AVX512_INLINE Text text_of(__m512i v, long long separator, const Multipliers& k) {
   const __m512i zero = _mm512_setzero_si512();
-  // A blank or, in a negative lane, the sign: what goes before the first digit.
-  [[maybe_unused]] const __m512i sign =
-      Signed ? _mm512_ternarylogic_epi64(_mm512_srai_epi64(v, 63), _mm512_set1_epi8(0x0D), _mm512_set1_epi8(' '), 0xEA)
-             : zero;  // (a & b) | c: ' ' | 0x0D is '-'
+  [[maybe_unused]] const __m512i sign = Signed ? sign_or_blank(v) : zero;
   const __m512i magnitude = Signed ? _mm512_abs_epi64(v) : v;
   __m512i high = zero;
   __m512i digits;
@@ -587,11 +596,8 @@ LCG_AVX512_TARGET char* nine_lines(char* p, const std::int64_t* v, std::size_t n
       asm("" : "+r"(lead));
       // Every blank of a negative lane as the sign, then all but the last
       // of a lane's blanks back to blanks: no byte mask of the negative lanes
-      // is needed. ' ' | 0x0D is '-'.
-      constexpr int A_AND_B_OR_C = 0xEA;
-      const __m512i fill = _mm512_ternarylogic_epi64(_mm512_srai_epi64(values, 63), _mm512_set1_epi8(0x0D),
-                                                     _mm512_set1_epi8(' '), A_AND_B_OR_C);
-      const __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, fill);
+      // is needed.
+      const __m512i chars = _mm512_mask_mov_epi8(_mm512_add_epi8(digits, _mm512_set1_epi8('0')), lead, sign_or_blank(values));
       t.digits = _mm512_mask_mov_epi8(chars, lead & (lead >> 1), _mm512_set1_epi8(' '));
       t.prefix = _mm512_set1_epi64(static_cast<long long>('-') << 56 | '\n');
     } else {
